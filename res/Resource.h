@@ -1,0 +1,45 @@
+// Every resource, control and command number of the program, in one place.
+#pragma once
+
+namespace res {
+
+// Dialog templates
+constexpr unsigned IDD_ABOUTBOX = 100;
+constexpr unsigned IDD_MAIN = 102;
+
+// Strings
+constexpr unsigned IDS_ABOUTBOX = 101;
+constexpr unsigned AFX_IDP_PARSE_INT = 0xF110;
+constexpr unsigned AFX_IDP_PARSE_INT_RANGE = 0xF112;
+
+// Icons
+constexpr unsigned IDI_APP = 128;
+constexpr unsigned IDI_IDLE = 129;
+constexpr unsigned IDI_NEW_MAIL = 130;
+constexpr unsigned IDI_CHECKING = 134;
+constexpr unsigned IDI_NO_NEW_MAIL = 135;
+
+// Menus; the tray icon's id is its menu's number
+constexpr unsigned IDR_TRAY_MENU = 132;
+
+// Sound
+constexpr unsigned IDR_NEW_MAIL_WAVE = 133;
+
+// Controls of IDD_MAIN
+constexpr int IDC_MINUTES = 1000;
+constexpr int IDC_MINUTES_SPIN = 1002;
+constexpr int IDC_SERVER = 1003;
+constexpr int IDC_USER = 1004;
+constexpr int IDC_PASSWORD = 1005;
+constexpr int IDC_HIDE_AND_CHECK = 1007;
+constexpr int IDC_PLAY_SOUND = 1008;
+constexpr int IDC_STATIC = -1;
+
+// Commands
+constexpr unsigned IDOK = 1;
+constexpr unsigned IDCANCEL = 2;
+constexpr unsigned IDM_ABOUTBOX = 0x0010;
+constexpr unsigned ID_SHOW_HIDE = 40001;
+constexpr unsigned ID_HELP = 0xE146;
+
+} // namespace res

@@ -1,0 +1,42 @@
+#include "framework/String.h"
+#include "res/Resource.h"
+
+#include <gtest/gtest.h>
+
+using afx::CString;
+
+TEST(CString, KeepsEveryByteIncludingNul) {
+    const char bytes[] = {'a', '\0', 'b', '\xFF'};
+    CString text(bytes, sizeof bytes);
+    EXPECT_EQ(text.GetLength(), 4);
+    EXPECT_EQ(text.View(), std::string_view(bytes, sizeof bytes));
+    CString copy = text;
+    copy += "c";
+    EXPECT_EQ(text.GetLength(), 4) << "copies are independent";
+    EXPECT_EQ(copy.GetLength(), 5);
+}
+
+TEST(CString, NullPointerIsEmpty) {
+    CString text(static_cast<const char*>(nullptr));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_STREQ(static_cast<const char*>(text), "");
+}
+
+TEST(CString, LoadStringFindsTheTableOrGivesEmpty) {
+    CString text = "old";
+    EXPECT_TRUE(text.LoadString(res::AFX_IDP_PARSE_INT));
+    EXPECT_EQ(text, "Geben Sie bitte eine ganze Zahl ein.");
+    EXPECT_FALSE(text.LoadString(4711));
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST(CString, LeftMidFind) {
+    CString text = "+OK 2 320";
+    EXPECT_EQ(text.Left(3), "+OK");
+    EXPECT_EQ(text.Left(99), "+OK 2 320");
+    EXPECT_EQ(text.Mid(4), "2 320");
+    EXPECT_EQ(text.Mid(99), "");
+    EXPECT_EQ(text.Find(' '), 3);
+    EXPECT_EQ(text.Find(' ', 4), 5);
+    EXPECT_EQ(text.Find('x'), -1);
+}

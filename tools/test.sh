@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds Mobrik three ways (Linux, Linux with ASan+UBSan, Windows with MinGW-w64)
+# and runs every test; the Windows tests run under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+
+for preset in linux linux-asan; do
+    cmake --preset "$preset"
+    cmake --build --preset "$preset"
+done
+cmake --preset windows
+cmake --build --preset windows
+
+status=0
+ctest --preset linux || status=1
+ASAN_OPTIONS=detect_leaks=1 ctest --preset linux-asan || status=1
+
+. tools/wine-env.sh
+wine_env_init
+trap wine_env_stop EXIT
+ctest --preset windows || status=1
+exit $status

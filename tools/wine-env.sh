@@ -1,0 +1,41 @@
+# Source this to get a private, quiet Wine prefix for the Windows build's tests:
+#   . tools/wine-env.sh [PREFIX]        (default: build/wine-prefix)
+# It starts a persistent wineserver; `wine_env_stop` ends it.
+MOBRIK_ROOT=${MOBRIK_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX=${1:-$MOBRIK_ROOT/build/wine-prefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+wine_env_init() {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        timeout 120 wineboot -i </dev/null >/dev/null 2>&1
+        local reg
+        reg=$(mktemp --suffix=.reg)
+        cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers]
+"Audio"=""
+REG
+        timeout 60 wine regedit /S "$reg" </dev/null >/dev/null 2>&1
+        rm -f "$reg"
+        timeout 60 wineserver -w </dev/null >/dev/null 2>&1
+    fi
+    # A persistent server, and Wine's helpers started once with their output
+    # away from ctest's pipes, so that test runs do not wait on them.
+    wineserver -p </dev/null >/dev/null 2>&1
+    timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
+    return 0
+}
+
+wine_env_stop() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+}
