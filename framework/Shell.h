@@ -1,0 +1,32 @@
+// The shell's notification area.
+#pragma once
+
+#include "framework/Types.h"
+
+namespace afx {
+
+constexpr DWORD NIM_ADD = 0x00000000;
+constexpr DWORD NIM_MODIFY = 0x00000001;
+constexpr DWORD NIM_DELETE = 0x00000002;
+
+constexpr UINT NIF_MESSAGE = 0x00000001;
+constexpr UINT NIF_ICON = 0x00000002;
+constexpr UINT NIF_TIP = 0x00000004;
+
+// The first version of the platform's icon data, with its 64-byte tip.
+struct NOTIFYICONDATA {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    HICON hIcon;
+    char szTip[64];
+};
+
+// The size the platform knows the first version by, whatever this build's pointer size.
+constexpr DWORD NOTIFYICONDATA_V1_SIZE = 88;
+
+BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData);
+
+} // namespace afx

@@ -1,0 +1,51 @@
+// The smallest part of POP3 that tells how many messages wait in one mailbox.
+#pragma once
+
+#include "framework/Socket.h"
+#include "framework/String.h"
+
+using namespace afx;
+
+class CPop3Client {
+public:
+    // The protocol step whose reply is read; selects the failure text of an "-ERR".
+    enum PopStep {
+        STEP_GREETING = 0,
+        STEP_USER = 1,
+        STEP_PASS = 2,
+        STEP_STAT = 3,
+        STEP_RETR = 4,
+        STEP_DELE = 5,
+        STEP_QUIT = 6,
+    };
+
+    CPop3Client();
+    virtual ~CPop3Client();
+    CPop3Client(const CPop3Client&) = delete;
+    CPop3Client& operator=(const CPop3Client&) = delete;
+
+    void SetServer(LPCTSTR lpszHost, int nPort);
+    void SetCredentials(LPCTSTR lpszUser, LPCTSTR lpszPassword);
+    CString GetServer() const { return m_strServer; }
+    int GetPort() const { return m_nPort; }
+    CString GetUser() const { return m_strUser; }
+    CString GetPassword() const { return m_strPassword; }
+    CString GetError() const { return m_strError; }
+
+    BOOL Connect();
+    int Stat();
+    BOOL Quit();
+
+protected:
+    BOOL ReadResponse(PopStep step);
+
+    CString m_strError;
+    CString m_strResponse;
+    BOOL m_bLoggedIn = FALSE;
+    int m_nPort = 0;
+    CString m_strServer;
+    CString m_strUser;
+    CString m_strPassword;
+    CSocket m_socket;
+    char m_recvBuffer[1024];
+};
