@@ -1,0 +1,1 @@
+#include "mailcheck/Pop3Client.h"

@@ -1,0 +1,13 @@
+// The Settings record's defaults: given by the constructor, and by loading for
+// every value that the store lacks.
+#pragma once
+
+namespace settings {
+
+constexpr const char* kDefaultServer = "pop.example.com";
+constexpr const char* kDefaultUser = "959728";
+constexpr const char* kDefaultPassword = "";
+constexpr int kDefaultCheckMinutes = 5;
+constexpr int kDefaultPlaySound = 1;
+
+} // namespace settings
