@@ -1,0 +1,14 @@
+// Recording fake of the kernel concern: a chosen version, pauses only recorded.
+#pragma once
+
+#include "framework/Kernel.h"
+
+namespace fake {
+
+struct KernelState {
+    afx::DWORD version = 0x0000000A; // major version in the low byte: 10
+};
+
+KernelState& Kernel();
+
+} // namespace fake
