@@ -25,6 +25,16 @@ constexpr unsigned IDR_TRAY_MENU = 132;
 // Sound
 constexpr unsigned IDR_NEW_MAIL_WAVE = 133;
 
+// The check cycle: the main window's timers, its pauses and periods in
+// milliseconds, the POP3 port, the caption of its error box
+constexpr unsigned CHECK_TIMER = 1;
+constexpr unsigned REVERT_TIMER = 3;
+constexpr unsigned kAnimationPauseMs = 250;
+constexpr unsigned kRevertMs = 3500;
+constexpr unsigned kMsPerMinute = 60000;
+constexpr int kPop3Port = 110;
+constexpr const char* kConnectionErrorCaption = "'Mobrik?' Connection Error";
+
 // Controls of IDD_MAIN
 constexpr int IDC_MINUTES = 1000;
 constexpr int IDC_MINUTES_SPIN = 1002;
