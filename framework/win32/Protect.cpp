@@ -1,0 +1,42 @@
+// DPAPI for the current user: no description, no additional entropy, never a prompt.
+#include "framework/Protect.h"
+
+#include "framework/win32/Win32.h"
+
+#include <wincrypt.h>
+// dpapi.h uses the types of wincrypt.h.
+#include <dpapi.h>
+
+namespace afx {
+
+namespace {
+
+std::optional<std::vector<BYTE>> Run(const std::vector<BYTE>& bytes, bool protect) {
+    static BYTE none = 0;
+    DATA_BLOB in{static_cast<DWORD>(bytes.size()),
+                 bytes.empty() ? &none : const_cast<BYTE*>(bytes.data())};
+    DATA_BLOB out{};
+    const BOOL ok = protect ? ::CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr,
+                                                 CRYPTPROTECT_UI_FORBIDDEN, &out)
+                            : ::CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr,
+                                                   CRYPTPROTECT_UI_FORBIDDEN, &out);
+    if (!ok)
+        return std::nullopt;
+    std::vector<BYTE> result(out.pbData, out.pbData + out.cbData);
+    if (!protect)
+        ::SecureZeroMemory(out.pbData, out.cbData);
+    ::LocalFree(out.pbData);
+    return result;
+}
+
+} // namespace
+
+std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
+    return Run(bytes, true);
+}
+
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
+    return Run(block, false);
+}
+
+} // namespace afx
