@@ -1,0 +1,32 @@
+// Painting the picture of a minimized window.
+#pragma once
+
+#include "framework/Wnd.h"
+
+namespace afx {
+
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+
+// A paint context for one paint request, released when it goes out of scope.
+class CPaintDC {
+public:
+    explicit CPaintDC(CWnd* pWnd);
+    ~CPaintDC();
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+    // The context's handle, as a message parameter.
+    WPARAM GetSafeHdc() const { return m_hDC; }
+    BOOL DrawIcon(int x, int y, HICON hIcon);
+
+private:
+    CWnd* m_pWnd;
+    WPARAM m_hDC = 0;
+    void* m_paint = nullptr; // the backend's own paint state
+};
+
+int GetSystemMetrics(int nIndex);
+BOOL GetClientRect(HWND hWnd, RECT* lpRect);
+
+} // namespace afx
