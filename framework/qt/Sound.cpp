@@ -1,0 +1,255 @@
+#include "framework/Sound.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+#include <pulse/error.h>
+#include <pulse/sample.h>
+#include <pulse/simple.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+// Sounds play through libpulse-simple (PulseAudio, or PipeWire's PulseAudio
+// service) on one worker thread, so that connecting, a missing server and the
+// playing itself never hold the UI thread. QSoundEffect of Qt 6.4 is no choice:
+// it cuts the last ~120 ms and, without an audio server, never ends.
+
+namespace afx {
+
+namespace {
+
+// How much the server buffers ahead: little, so that a new sound replaces the
+// old one quickly, and draining waits no longer than this after the last write.
+constexpr pa_usec_t kTargetLatency = 100'000;
+// Written at a time, between looks whether the sound was replaced.
+constexpr pa_usec_t kChunk = 20'000;
+// At exit, how long a sound still playing may take to stop.
+constexpr auto kShutdownWait = std::chrono::seconds(1);
+
+struct Wave {
+    pa_sample_spec spec{};
+    std::string samples;
+};
+
+std::uint32_t ReadLe(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The format and samples of a RIFF WAVE file with PCM data, or nothing.
+std::optional<Wave> ParseWave(std::string_view file) {
+    if (file.size() < 12 || file.substr(0, 4) != "RIFF" || file.substr(8, 4) != "WAVE")
+        return std::nullopt;
+    std::optional<pa_sample_spec> spec;
+    std::optional<std::string_view> data;
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::string_view id = file.substr(at, 4);
+        const std::size_t size = ReadLe(file, at + 4, 4);
+        const std::size_t body = at + 8;
+        if (size > file.size() - body)
+            return std::nullopt;
+        if (id == "fmt " && size >= 16) {
+            const auto format = ReadLe(file, body, 2);
+            const auto channels = ReadLe(file, body + 2, 2);
+            const auto rate = ReadLe(file, body + 4, 4);
+            const auto bits = ReadLe(file, body + 14, 2);
+            if (format != 1) // WAVE_FORMAT_PCM
+                return std::nullopt;
+            pa_sample_spec s{};
+            switch (bits) {
+            case 8:
+                s.format = PA_SAMPLE_U8;
+                break;
+            case 16:
+                s.format = PA_SAMPLE_S16LE;
+                break;
+            case 24:
+                s.format = PA_SAMPLE_S24LE;
+                break;
+            case 32:
+                s.format = PA_SAMPLE_S32LE;
+                break;
+            default:
+                return std::nullopt;
+            }
+            s.rate = rate;
+            s.channels = static_cast<std::uint8_t>(channels > 255 ? 0 : channels);
+            if (!pa_sample_spec_valid(&s))
+                return std::nullopt;
+            spec = s;
+        } else if (id == "data") {
+            data = file.substr(body, size);
+        }
+        at = body + size + (size & 1u); // chunks are padded to even sizes
+    }
+    if (!spec || !data)
+        return std::nullopt;
+    Wave wave{*spec, std::string(*data)};
+    // A partial frame at the end cannot be played.
+    wave.samples.resize(wave.samples.size() - wave.samples.size() % pa_frame_size(&wave.spec));
+    return wave;
+}
+
+// The WAVE resource of that number, embedded as the Qt resource ":/wave/<id>";
+// read and parsed once.
+std::shared_ptr<const Wave> FindWave(WORD id) {
+    static std::map<WORD, std::shared_ptr<const Wave>> waves;
+    const auto known = waves.find(id);
+    if (known != waves.end())
+        return known->second;
+    std::shared_ptr<const Wave> wave;
+    QFile file(QStringLiteral(":/wave/%1").arg(id));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        if (auto parsed = ParseWave(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
+            wave = std::make_shared<const Wave>(std::move(*parsed));
+    }
+    waves[id] = wave;
+    return wave;
+}
+
+class Player {
+public:
+    // Starts wave (null: silence), replacing whatever plays; returns at once.
+    void Play(std::shared_ptr<const Wave> wave, std::string clientName) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_next = std::move(wave);
+            m_clientName = std::move(clientName);
+            ++m_request;
+            if (!m_thread.joinable() && m_next)
+                m_thread = std::thread([this] { Run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    // At exit: stops the sound; a worker that cannot stop in time is left to the
+    // end of the process (the player is never freed, so it stays valid).
+    void Shutdown() {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable())
+            return;
+        m_quit = true;
+        m_wake.notify_all();
+        if (m_wake.wait_for(lock, kShutdownWait, [this] { return m_finished; })) {
+            lock.unlock();
+            m_thread.join();
+        } else {
+            m_thread.detach();
+        }
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_quit || m_request != m_served; });
+            if (m_quit)
+                break;
+            m_served = m_request;
+            const std::shared_ptr<const Wave> wave = m_next;
+            const std::string clientName = m_clientName;
+            const unsigned long request = m_served;
+            if (!wave)
+                continue;
+            lock.unlock();
+            PlayOnce(*wave, clientName, request);
+            lock.lock();
+        }
+        m_finished = true;
+        m_wake.notify_all();
+    }
+
+    bool Superseded(unsigned long request) {
+        std::lock_guard lock(m_mutex);
+        return m_quit || m_request != request;
+    }
+
+    void PlayOnce(const Wave& wave, const std::string& clientName, unsigned long request) {
+        pa_buffer_attr attr{};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &wave.spec));
+        attr.prebuf = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(-1);
+        pa_simple* stream = pa_simple_new(
+            nullptr, clientName.empty() ? nullptr : clientName.c_str(), PA_STREAM_PLAYBACK, nullptr,
+            "Sound", &wave.spec, nullptr, &attr, nullptr);
+        if (!stream)
+            return; // no audio server: silence
+        const std::size_t frame = pa_frame_size(&wave.spec);
+        const std::size_t chunk =
+            std::max(frame, pa_usec_to_bytes(kChunk, &wave.spec) / frame * frame);
+        bool replaced = false;
+        for (std::size_t at = 0; at < wave.samples.size(); at += chunk) {
+            if (Superseded(request)) {
+                replaced = true;
+                break;
+            }
+            const std::size_t length = std::min(chunk, wave.samples.size() - at);
+            if (pa_simple_write(stream, wave.samples.data() + at, length, nullptr) < 0)
+                break;
+        }
+        if (replaced)
+            pa_simple_flush(stream, nullptr);
+        else
+            pa_simple_drain(stream, nullptr); // the end is heard, not cut
+        pa_simple_free(stream);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::shared_ptr<const Wave> m_next;
+    std::string m_clientName;
+    unsigned long m_request = 0;
+    unsigned long m_served = 0;
+    bool m_quit = false;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+Player& ThePlayer() {
+    static Player* player = new Player; // never freed: a worker may outlive exit's wait
+    static struct Stopper {
+        ~Stopper() { player->Shutdown(); }
+    } stopper;
+    return *player;
+}
+
+bool IsResourceNumber(LPCTSTR name) {
+    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
+}
+
+} // namespace
+
+BOOL PlaySound(LPCTSTR pszSound, HINSTANCE /*hmod*/, DWORD fdwSound) {
+    // This program's resources are the only module there is.
+    if (!pszSound) {
+        ThePlayer().Play(nullptr, {});
+        return TRUE;
+    }
+    if (fdwSound != (SND_RESOURCE | SND_ASYNC) || !IsResourceNumber(pszSound))
+        return FALSE;
+    auto wave = FindWave(static_cast<WORD>(reinterpret_cast<std::uintptr_t>(pszSound)));
+    if (!wave)
+        return FALSE;
+    ThePlayer().Play(std::move(wave), QCoreApplication::applicationName().toStdString());
+    return TRUE;
+}
+
+} // namespace afx
