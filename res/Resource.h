@@ -35,6 +35,17 @@ constexpr unsigned kMsPerMinute = 60000;
 constexpr int kPop3Port = 110;
 constexpr const char* kConnectionErrorCaption = "'Mobrik?' Connection Error";
 
+// The POP3 client's failure texts: for an "-ERR" reply at each protocol step (in the
+// order of its PopStep numbers), and its own three
+constexpr const char* kPop3StepFailures[] = {
+    "Server didn't connect",        "Bad user name",   "Invalid username/password combination",
+    "STATus couldn't be retrieved", "RETRieve failed", "Could not DELEte message",
+    "Error while QUITting",
+};
+constexpr const char* kPop3CreateFailed = "Unable to create the socket.";
+constexpr const char* kPop3ConnectFailed = "Unable to connect to server";
+constexpr const char* kPop3SocketError = "Socket Error";
+
 // Controls of IDD_MAIN
 constexpr int IDC_MINUTES = 1000;
 constexpr int IDC_MINUTES_SPIN = 1002;
@@ -44,6 +55,12 @@ constexpr int IDC_PASSWORD = 1005;
 constexpr int IDC_HIDE_AND_CHECK = 1007;
 constexpr int IDC_PLAY_SOUND = 1008;
 constexpr int IDC_STATIC = -1;
+
+// The application: its company key in the per-user store, the tray icon's
+// callback message (the platform's WM_USER plus 10) and tip text
+constexpr const char* kRegistryKey = "Halvenox";
+constexpr unsigned WM_TRAY_NOTIFY = 0x0400 + 10;
+constexpr const char* kTrayTip = "Mobrik? - Checking  Emails";
 
 // Commands
 constexpr unsigned IDOK = 1;
