@@ -1,0 +1,10 @@
+#include "app/AboutDlg.h"
+
+#include "res/Resource.h"
+
+CAboutDlg::CAboutDlg() : CDialog(res::IDD_ABOUTBOX) {}
+
+CAboutDlg::~CAboutDlg() = default;
+
+// The box shows only fixed texts: nothing to exchange.
+void CAboutDlg::DoDataExchange(CDataExchange* /*pDX*/) {}

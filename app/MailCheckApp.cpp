@@ -1,0 +1,19 @@
+#include "app/MailCheckApp.h"
+
+#include "app/MailCheckDlg.h"
+#include "res/Resource.h"
+
+CMailCheckApp::~CMailCheckApp() = default;
+
+BOOL CMailCheckApp::InitInstance() {
+    Enable3dControlsStatic();
+    SetRegistryKey(res::kRegistryKey);
+
+    CMailCheckDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+
+    // The modal main window was the whole program: no message loop follows.
+    return FALSE;
+}
