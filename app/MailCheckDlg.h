@@ -47,4 +47,9 @@ public: // reached by the routing table, and by tests
     CTrayIcon m_trayIcon;
     CPop3Client m_pop3;
     int m_nLastCount;
+
+private:
+    // A check runs (its error box may be open); a CHECK_TIMER tick waits for its end.
+    BOOL m_bCheckRunning = FALSE;
+    BOOL m_bCheckWaiting = FALSE;
 };
