@@ -1,0 +1,171 @@
+// The rendered icons as the backends load them: PNGs for Qt (8-bit RGBA, since Qt's XEmbed
+// tray draws 16-bit PNGs as garbage) and multi-size .ico files for the Windows resources.
+
+#include "tests/res/Bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Outside the anonymous namespace: GoogleTest's parameterised factories hold this type.
+namespace restest {
+
+struct IconCase {
+    const char* name;
+    std::vector<std::uint32_t> icoSizes;
+};
+
+inline void PrintTo(const IconCase& icon, std::ostream* out) {
+    *out << icon.name;
+}
+
+class IconFiles : public testing::TestWithParam<IconCase> {};
+
+} // namespace restest
+
+using namespace restest;
+
+namespace {
+
+const std::vector<IconCase> kIcons = {
+    {"app", {16, 20, 24, 32, 48, 256}},    {"idle", {16, 20, 24, 32, 48}},
+    {"new-mail", {16, 20, 24, 32, 48}},    {"checking", {16, 20, 24, 32, 48}},
+    {"no-new-mail", {16, 20, 24, 32, 48}},
+};
+
+const std::vector<std::uint32_t> kPngSizes = {16, 20, 22, 24, 32, 48, 64, 128, 256};
+
+bool IsPng(const Bytes& b, std::size_t at) {
+    static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!Has(b, at, sizeof signature))
+        return false;
+    return std::equal(std::begin(signature), std::end(signature), b.begin() + std::ptrdiff_t(at));
+}
+
+// Checks a PNG stream at `at`: its first chunk is IHDR of size x size, 8-bit RGBA.
+void ExpectRgba8Png(const Bytes& b, std::size_t at, std::uint32_t size) {
+    ASSERT_TRUE(IsPng(b, at)) << "no PNG signature";
+    ASSERT_TRUE(Has(b, at + 8, 8 + 13)) << "no IHDR chunk";
+    EXPECT_EQ(U32be(b, at + 8), 13u) << "IHDR length";
+    EXPECT_TRUE(Tag(b, at + 12, "IHDR")) << "first chunk must be IHDR";
+    EXPECT_EQ(U32be(b, at + 16), size) << "width";
+    EXPECT_EQ(U32be(b, at + 20), size) << "height";
+    EXPECT_EQ(b[at + 24], 8) << "bit depth";
+    EXPECT_EQ(b[at + 25], 6) << "colour type (6 is RGBA)";
+}
+
+struct IcoEntry {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bitCount = 0;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// The directory of an .ico file; empty when its header is not that of an icon.
+std::vector<IcoEntry> IcoDirectory(const Bytes& b) {
+    std::vector<IcoEntry> entries;
+    if (!Has(b, 0, 6) || U16le(b, 0) != 0 || U16le(b, 2) != 1)
+        return entries;
+    const std::uint32_t count = U16le(b, 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = 6 + 16 * std::size_t{i};
+        if (!Has(b, at, 16))
+            break;
+        IcoEntry e;
+        e.width = b[at] == 0 ? 256 : b[at]; // a 0 byte stands for 256
+        e.height = b[at + 1] == 0 ? 256 : b[at + 1];
+        e.bitCount = U16le(b, at + 6);
+        e.length = U32le(b, at + 8);
+        e.offset = U32le(b, at + 12);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// The BGRA pixels of an uncompressed (bitmap) entry, bottom row first.
+Bytes BitmapPixels(const Bytes& b, const IcoEntry& e) {
+    const std::size_t pixels = 40 + std::size_t{e.width} * e.height * 4;
+    if (IsPng(b, e.offset) || e.length < pixels || !Has(b, e.offset, e.length))
+        return {};
+    return Bytes(b.begin() + std::ptrdiff_t(e.offset + 40),
+                 b.begin() + std::ptrdiff_t(e.offset + pixels));
+}
+
+std::string CaseName(const testing::TestParamInfo<IconCase>& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+} // namespace
+
+TEST_P(IconFiles, EveryPngIs8BitRgbaOfItsSize) {
+    for (const std::uint32_t size : kPngSizes) {
+        const std::string path =
+            "res/icons/" + std::string(GetParam().name) + "-" + std::to_string(size) + ".png";
+        SCOPED_TRACE(path);
+        ExpectRgba8Png(ReadSourceFile(path), 0, size);
+    }
+}
+
+TEST_P(IconFiles, IcoHoldsTheListedSizesWithAlpha) {
+    const std::string path = "res/icons/" + std::string(GetParam().name) + ".ico";
+    const Bytes b = ReadSourceFile(path);
+    const std::vector<IcoEntry> entries = IcoDirectory(b);
+    ASSERT_FALSE(entries.empty()) << path << " is missing or not an icon file";
+
+    std::vector<std::uint32_t> sizes;
+    for (const IcoEntry& e : entries) {
+        SCOPED_TRACE(path + " entry " + std::to_string(e.width) + "x" + std::to_string(e.height));
+        EXPECT_EQ(e.width, e.height);
+        EXPECT_EQ(e.bitCount, 32u) << "every entry needs 32-bit colour with alpha";
+        ASSERT_TRUE(Has(b, e.offset, e.length)) << "image data runs past the end of the file";
+        if (IsPng(b, e.offset)) {
+            ExpectRgba8Png(b, e.offset, e.width);
+        } else {
+            // BITMAPINFOHEADER: the height counts the colour rows and the mask rows.
+            ASSERT_TRUE(Has(b, e.offset, 40));
+            EXPECT_EQ(U32le(b, e.offset), 40u) << "header size";
+            EXPECT_EQ(S32le(b, e.offset + 4), std::int32_t(e.width));
+            EXPECT_EQ(S32le(b, e.offset + 8), std::int32_t(2 * e.height));
+            EXPECT_EQ(U16le(b, e.offset + 14), 32u) << "bits per pixel";
+            EXPECT_EQ(U32le(b, e.offset + 16), 0u) << "compression";
+        }
+        sizes.push_back(e.width);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, GetParam().icoSizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, IconFiles, testing::ValuesIn(kIcons), CaseName);
+
+// At tray size each image must be drawn on a transparent ground, and no two may be the same.
+TEST(IconFiles, SixteenPixelImagesAreDrawnTransparentAroundAndDistinct) {
+    std::vector<Bytes> images;
+    for (const IconCase& icon : kIcons) {
+        const std::string path = "res/icons/" + std::string(icon.name) + ".ico";
+        SCOPED_TRACE(path);
+        const Bytes b = ReadSourceFile(path);
+        Bytes pixels;
+        for (const IcoEntry& e : IcoDirectory(b))
+            if (e.width == 16 && e.height == 16)
+                pixels = BitmapPixels(b, e);
+        ASSERT_EQ(pixels.size(), 16u * 16u * 4u) << "no 16x16 bitmap entry";
+        int opaque = 0;
+        int clear = 0;
+        for (std::size_t i = 3; i < pixels.size(); i += 4) {
+            opaque += pixels[i] == 255;
+            clear += pixels[i] == 0;
+        }
+        EXPECT_GE(opaque, 16 * 16 / 2) << "too little is drawn to be seen";
+        EXPECT_GE(clear, 16) << "no transparent ground: the image would show a box in the tray";
+        for (std::size_t other = 0; other < images.size(); ++other)
+            EXPECT_FALSE(pixels == images[other]) << "same image as " << kIcons[other].name;
+        images.push_back(pixels);
+    }
+}
