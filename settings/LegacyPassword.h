@@ -1,0 +1,19 @@
+// The password's legacy shifted form, as stores of an earlier version hold it:
+// each byte shifted up by one fixed offset, modulo 256. Only ever read.
+#pragma once
+
+#include "framework/String.h"
+#include "framework/Types.h"
+
+#include <vector>
+
+using namespace afx;
+
+namespace settings {
+
+constexpr BYTE kLegacyPasswordOffset = 0x2B;
+
+// The stored text up to its first zero byte, each byte shifted down by the offset.
+CString DecodeLegacyPassword(const std::vector<BYTE>& stored);
+
+} // namespace settings

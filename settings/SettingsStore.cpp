@@ -1,0 +1,90 @@
+// LoadSettings and SaveSettings: the Settings record to and from the per-user store.
+#include "settings/SettingsStore.h"
+
+#include "app/MailCheckDlg.h"
+#include "framework/Protect.h"
+#include "settings/Defaults.h"
+#include "settings/LegacyPassword.h"
+
+namespace settings {
+
+namespace {
+
+using Type = ProfileValue::Type;
+
+// A protected binary value, or a legacy shifted text; anything else, and a block
+// that does not open, is the empty password.
+CString LoadPassword(CWinApp& app) {
+    const ProfileValue stored = app.GetProfileValue(kSection, kPasswordEntry);
+    switch (stored.type) {
+    case Type::Binary: {
+        if (stored.data.empty())
+            return CString();
+        const auto bytes = Unprotect(stored.data);
+        if (!bytes)
+            return CString();
+        return CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    }
+    case Type::Text:
+        return DecodeLegacyPassword(stored.data);
+    default:
+        return CString();
+    }
+}
+
+// An empty password is a binary value without data. When protection fails the
+// stored value stays as it was: never a readable password.
+void SavePassword(CWinApp& app, const CString& password) {
+    if (password.IsEmpty()) {
+        app.WriteProfileBinary(kSection, kPasswordEntry, {});
+        return;
+    }
+    const std::string_view text = password.View();
+    const auto block = Protect(std::vector<BYTE>(text.begin(), text.end()));
+    if (block)
+        app.WriteProfileBinary(kSection, kPasswordEntry, *block);
+}
+
+} // namespace
+
+Record LoadRecord(CWinApp* app) {
+    if (!app)
+        return {kDefaultServer, kDefaultUser, kDefaultPassword, kDefaultCheckMinutes,
+                kDefaultPlaySound};
+    Record record;
+    record.server = app->GetProfileString(kSection, kServerEntry, kDefaultServer);
+    record.user = app->GetProfileString(kSection, kUserEntry, kDefaultUser);
+    record.password = LoadPassword(*app);
+    // Kept as stored, also outside 1..3600: the next validation tells the user.
+    record.checkMinutes =
+        static_cast<int>(app->GetProfileInt(kSection, kCheckMinutesEntry, kDefaultCheckMinutes));
+    record.playSound =
+        app->GetProfileInt(kSection, kPlaySoundEntry, kDefaultPlaySound) != 0 ? TRUE : FALSE;
+    return record;
+}
+
+void SaveRecord(CWinApp* app, const Record& record) {
+    if (!app)
+        return;
+    app->WriteProfileString(kSection, kServerEntry, record.server);
+    app->WriteProfileString(kSection, kUserEntry, record.user);
+    SavePassword(*app, record.password);
+    app->WriteProfileInt(kSection, kCheckMinutesEntry, record.checkMinutes);
+    app->WriteProfileInt(kSection, kPlaySoundEntry, record.playSound);
+}
+
+} // namespace settings
+
+void CMailCheckDlg::LoadSettings() {
+    settings::Record record = settings::LoadRecord(AfxGetApp());
+    m_strServer = record.server;
+    m_strUser = record.user;
+    m_strPassword = record.password;
+    m_nCheckMinutes = record.checkMinutes;
+    m_bPlaySound = record.playSound;
+}
+
+void CMailCheckDlg::SaveSettings() {
+    settings::SaveRecord(AfxGetApp(),
+                         {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound});
+}

@@ -1,0 +1,63 @@
+#include "tests/fakes/FakeProtect.h"
+
+#include "tests/fakes/EventLog.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+namespace fake {
+
+ProtectState& Protection() {
+    static ProtectState state;
+    return state;
+}
+
+void ResetProtect() {
+    Protection() = ProtectState{};
+}
+
+namespace {
+
+// A block: this tag, the user's name, a zero byte, then the bytes each turned
+// inside out, so that no byte of the clear text shows in the block.
+constexpr std::string_view kTag = "FAKEPROTECT:";
+
+afx::BYTE Flip(afx::BYTE byte) {
+    return static_cast<afx::BYTE>(~byte);
+}
+
+} // namespace
+
+} // namespace fake
+
+namespace afx {
+
+std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
+    fake::Record("Protect(" + std::to_string(bytes.size()) + " bytes)" +
+                 (fake::Protection().protectFails ? " failed" : ""));
+    if (fake::Protection().protectFails)
+        return std::nullopt;
+    std::vector<BYTE> block(fake::kTag.begin(), fake::kTag.end());
+    block.insert(block.end(), fake::Protection().user.begin(), fake::Protection().user.end());
+    block.push_back(0);
+    std::transform(bytes.begin(), bytes.end(), std::back_inserter(block), fake::Flip);
+    return block;
+}
+
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
+    std::vector<BYTE> header(fake::kTag.begin(), fake::kTag.end());
+    header.insert(header.end(), fake::Protection().user.begin(), fake::Protection().user.end());
+    header.push_back(0);
+    const bool opens = !fake::Protection().unprotectFails && block.size() >= header.size() &&
+                       std::equal(header.begin(), header.end(), block.begin());
+    fake::Record(std::string("Unprotect") + (opens ? "" : " failed"));
+    if (!opens)
+        return std::nullopt;
+    std::vector<BYTE> bytes;
+    std::transform(block.begin() + static_cast<std::ptrdiff_t>(header.size()), block.end(),
+                   std::back_inserter(bytes), fake::Flip);
+    return bytes;
+}
+
+} // namespace afx

@@ -1,0 +1,358 @@
+// LoadSettings' and SaveSettings' steps and failure table, on the recording fakes
+// of the store and of data protection.
+#include "settings/Defaults.h"
+#include "settings/SettingsStore.h"
+#include "tests/fakes/EventLog.h"
+#include "tests/fakes/FakeApp.h"
+#include "tests/fakes/FakeMessageBox.h"
+#include "tests/fakes/FakeProtect.h"
+#include "tests/settings_store/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using afx::BYTE;
+using afx::ProfileValue;
+using settings::Record;
+using store_test::Bytes;
+using Type = ProfileValue::Type;
+
+constexpr const char* kAccount = "Halvenox\\Mobrik\\Account";
+
+ProfileValue Text(std::string_view text) {
+    ProfileValue value{Type::Text, Bytes(text)};
+    value.data.push_back(0);
+    return value;
+}
+
+ProfileValue Number(std::uint32_t number) {
+    return {Type::Number,
+            {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8),
+             static_cast<BYTE>(number >> 16), static_cast<BYTE>(number >> 24)}};
+}
+
+ProfileValue Binary(std::vector<BYTE> bytes) {
+    return {Type::Binary, std::move(bytes)};
+}
+
+ProfileValue ProtectedAs(const std::string& user, std::string_view password) {
+    const std::string current = fake::Protection().user;
+    fake::Protection().user = user;
+    const auto block = afx::Protect(Bytes(password));
+    fake::Protection().user = current;
+    return Binary(*block);
+}
+
+void ExpectDefaults(const Record& record) {
+    EXPECT_EQ(record.server, settings::kDefaultServer);
+    EXPECT_EQ(record.user, settings::kDefaultUser);
+    EXPECT_EQ(record.password, "");
+    EXPECT_EQ(record.checkMinutes, settings::kDefaultCheckMinutes);
+    EXPECT_EQ(record.playSound, settings::kDefaultPlaySound);
+}
+
+class StoreOnFake : public testing::Test {
+protected:
+    void SetUp() override {
+        fake::ResetApp();
+        fake::ResetProtect();
+        fake::Events().clear();
+        fake::MessageBoxes() = {};
+        m_app.emplace(); // after the reset: named after the fake's program file
+        m_app->SetRegistryKey("Halvenox");
+    }
+
+    Record Load() { return settings::LoadRecord(&*m_app); }
+    void Save(const Record& record) { settings::SaveRecord(&*m_app, record); }
+    void Put(const std::string& entry, ProfileValue value) {
+        fake::Store(kAccount, entry, std::move(value));
+    }
+    const ProfileValue* Stored(const std::string& entry) {
+        const auto* values = fake::Section(kAccount);
+        if (!values || !values->count(entry))
+            return nullptr;
+        return &values->at(entry);
+    }
+    std::vector<std::string> Writes() { return fake::EventsStartingWith("Write"); }
+
+    std::optional<afx::CWinApp> m_app;
+};
+
+TEST_F(StoreOnFake, FirstStartShowsTheDefaultsAndLeavesAnEmptyAccountKey) {
+    ExpectDefaults(Load());
+    const auto* account = fake::Section(kAccount);
+    ASSERT_NE(account, nullptr) << "reading creates the key path down to Account";
+    EXPECT_TRUE(account->empty());
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+}
+
+TEST_F(StoreOnFake, AStoreThatCannotBeOpenedGivesDefaultsAndFailsEveryWrite) {
+    fake::App().storeFails = true;
+    ExpectDefaults(Load());
+    Save({"mail.example.net", "jdoe", "pw", 12, 0});
+    const std::string blockSize = std::to_string(afx::Protect(Bytes("pw"))->size());
+    EXPECT_EQ(Writes(), (std::vector<std::string>{
+                            R"(WriteProfileString(Account, Url, "mail.example.net") failed)",
+                            R"(WriteProfileString(Account, Username, "jdoe") failed)",
+                            "WriteProfileBinary(Account, Password, " + blockSize + " bytes) failed",
+                            "WriteProfileInt(Account, CheckTime, 12) failed",
+                            "WriteProfileInt(Account, PlaySound, 0) failed",
+                        }));
+    EXPECT_TRUE(fake::App().keys.empty());
+}
+
+TEST_F(StoreOnFake, TextsAreTheirDataUpToTheFirstZeroWhateverTheType) {
+    const std::string longText(5000, 'x');
+    struct Case {
+        const char* what;
+        std::optional<ProfileValue> stored;
+        std::string expected;
+    } cases[] = {
+        {"missing", std::nullopt, "(default)"},
+        {"present and empty", Text(""), ""},
+        {"a text", Text("mail.example.org"), "mail.example.org"},
+        {"longer than its box", Text(longText), longText},
+        {"a number", Number(0x00434241), "ABC"},
+        {"binary with a zero inside", Binary({'x', 'y', 0, 'z'}), "xy"},
+        {"binary without a zero", Binary({'x', 'y'}), "xy"},
+        {"another type", ProfileValue{Type::Other, {'o', 0}}, "o"},
+    };
+    for (const auto& c : cases) {
+        for (const char* entry : {settings::kServerEntry, settings::kUserEntry}) {
+            SCOPED_TRACE(std::string(entry) + ": " + c.what);
+            fake::ResetApp();
+            if (c.stored)
+                Put(entry, *c.stored);
+            const Record record = Load();
+            const CString& loaded = entry == settings::kServerEntry ? record.server : record.user;
+            const char* fallback =
+                entry == settings::kServerEntry ? settings::kDefaultServer : settings::kDefaultUser;
+            EXPECT_EQ(loaded, c.stored ? c.expected.c_str() : fallback);
+        }
+    }
+}
+
+TEST_F(StoreOnFake, NumbersNeedExactlyFourBytesOfData) {
+    struct Case {
+        const char* what;
+        std::optional<ProfileValue> stored;
+        int checkMinutes;
+        int playSound;
+    } cases[] = {
+        {"missing", std::nullopt, 5, 1},
+        {"zero", Number(0), 0, 0},
+        {"inside the range", Number(12), 12, 1},
+        {"above the range", Number(3601), 3601, 1},
+        {"all bits set", Number(4294967295u), -1, 1},
+        {"PlaySound 7", Number(7), 7, 1},
+        {"four bytes of another type", Binary({7, 0, 0, 0}), 7, 1},
+        {"two bytes", Binary({7, 0}), 5, 1},
+        {"eight bytes", Binary({0, 0, 0, 0, 0, 0, 0, 0}), 5, 1},
+        {"a text of three bytes", Text("12"), 5, 1},
+        {"no data", Binary({}), 5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::ResetApp();
+        if (c.stored) {
+            Put(settings::kCheckMinutesEntry, *c.stored);
+            Put(settings::kPlaySoundEntry, *c.stored);
+        }
+        const Record record = Load();
+        EXPECT_EQ(record.checkMinutes, c.checkMinutes);
+        EXPECT_EQ(record.playSound, c.playSound);
+    }
+}
+
+TEST_F(StoreOnFake, PlaySoundSevenLoadsAsOneAndIsSavedAsOne) {
+    Put(settings::kPlaySoundEntry, Number(7));
+    Save(Load());
+    ASSERT_NE(Stored(settings::kPlaySoundEntry), nullptr);
+    EXPECT_EQ(Stored(settings::kPlaySoundEntry)->type, Type::Number);
+    EXPECT_EQ(Stored(settings::kPlaySoundEntry)->data, Number(1).data);
+}
+
+TEST_F(StoreOnFake, ThePasswordOpensOnlyFromItsTwoStoredForms) {
+    std::vector<BYTE> damaged = ProtectedAs("alice", "s3cret").data;
+    damaged[3] ^= 0x01;                        // inside the header: no longer this user's block
+    const std::string wrapping = "\xF0\xFF z"; // shifting these up wraps past 255
+    std::string legacyWithTail = store_test::LegacyForm("abc");
+    legacyWithTail += '\0';
+    legacyWithTail += store_test::LegacyForm("def");
+    struct Case {
+        const char* what;
+        std::optional<ProfileValue> stored;
+        std::string expected;
+    } cases[] = {
+        {"missing", std::nullopt, ""},
+        {"binary without data", Binary({}), ""},
+        {"protected for this user", ProtectedAs("alice", "s3cret"), "s3cret"},
+        {"protected for another user", ProtectedAs("bob", "s3cret"), ""},
+        {"damaged", Binary(damaged), ""},
+        {"a number", Number(5), ""},
+        {"another type", ProfileValue{Type::Other, Bytes("s3cret")}, ""},
+        {"legacy shifted text", Text(store_test::LegacyForm("p\xE4ss w\xF6rd")), "p\xE4ss w\xF6rd"},
+        {"legacy text wrapping past 255", Text(store_test::LegacyForm(wrapping)), wrapping},
+        {"legacy text up to its first zero", Text(legacyWithTail), "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::ResetApp();
+        if (c.stored)
+            Put(settings::kPasswordEntry, *c.stored);
+        EXPECT_EQ(Load().password, c.expected.c_str());
+    }
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty()) << "no path of loading shows a message";
+}
+
+TEST_F(StoreOnFake, AFailingUnprotectGivesTheEmptyPassword) {
+    Put(settings::kPasswordEntry, ProtectedAs("alice", "s3cret"));
+    fake::Protection().unprotectFails = true;
+    EXPECT_EQ(Load().password, "");
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+}
+
+TEST_F(StoreOnFake, ALegacyPasswordIsProtectedBinaryAfterTheNextSave) {
+    Put(settings::kPasswordEntry, Text(store_test::LegacyForm("old pass")));
+    const Record record = Load();
+    ASSERT_EQ(record.password, "old pass");
+    Save(record);
+    const ProfileValue* stored = Stored(settings::kPasswordEntry);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->type, Type::Binary);
+    EXPECT_EQ(afx::Unprotect(stored->data), Bytes("old pass"));
+    EXPECT_EQ(Load().password, "old pass");
+}
+
+TEST_F(StoreOnFake, AnEmptyPasswordIsBinaryWithoutDataAndNeedsNoProtection) {
+    Put(settings::kPasswordEntry, ProtectedAs("alice", "before"));
+    Save({"s", "u", "", 5, 1});
+    const ProfileValue* stored = Stored(settings::kPasswordEntry);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->type, Type::Binary);
+    EXPECT_TRUE(stored->data.empty());
+    fake::Events().clear();
+    EXPECT_EQ(Load().password, "");
+    EXPECT_TRUE(fake::EventsStartingWith("Protect").empty());
+    EXPECT_TRUE(fake::EventsStartingWith("Unprotect").empty());
+}
+
+TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
+    const Record record{"mail.example.net", "jdoe", "Tr0ub4dor&3", 12, 0};
+    Save(record);
+    const std::string blockSize = std::to_string(afx::Protect(Bytes("Tr0ub4dor&3"))->size());
+    EXPECT_EQ(Writes(), (std::vector<std::string>{
+                            R"(WriteProfileString(Account, Url, "mail.example.net"))",
+                            R"(WriteProfileString(Account, Username, "jdoe"))",
+                            "WriteProfileBinary(Account, Password, " + blockSize + " bytes)",
+                            "WriteProfileInt(Account, CheckTime, 12)",
+                            "WriteProfileInt(Account, PlaySound, 0)",
+                        }));
+    const Record loaded = Load();
+    EXPECT_EQ(loaded.server, record.server);
+    EXPECT_EQ(loaded.user, record.user);
+    EXPECT_EQ(loaded.password, record.password);
+    EXPECT_EQ(loaded.checkMinutes, 12);
+    EXPECT_EQ(loaded.playSound, 0);
+}
+
+TEST_F(StoreOnFake, AFailingWriteDoesNotStopTheOthers) {
+    const char* entries[] = {settings::kServerEntry, settings::kUserEntry, settings::kPasswordEntry,
+                             settings::kCheckMinutesEntry, settings::kPlaySoundEntry};
+    for (const char* failing : entries) {
+        SCOPED_TRACE(failing);
+        fake::ResetApp();
+        fake::Events().clear();
+        fake::App().failingWrites = {failing};
+        Save({"mail.example.net", "jdoe", "pw", -7, 1});
+        const auto writes = Writes();
+        ASSERT_EQ(writes.size(), 5u) << "every write is tried";
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            const bool isFailing =
+                writes[i].find(std::string(", ") + failing + ",") != std::string::npos;
+            EXPECT_EQ(writes[i].ends_with(" failed"), isFailing) << writes[i];
+            EXPECT_NE(writes[i].find(std::string(", ") + entries[i] + ","), std::string::npos)
+                << "in order: " << writes[i];
+        }
+        for (const char* entry : entries)
+            EXPECT_EQ(Stored(entry) != nullptr, entry != failing) << entry;
+    }
+}
+
+TEST_F(StoreOnFake, FailingProtectionLeavesThePasswordUntouched) {
+    const ProfileValue before[] = {Text(store_test::LegacyForm("legacy")),
+                                   ProtectedAs("alice", "earlier")};
+    for (const ProfileValue& previous : before) {
+        fake::ResetApp();
+        fake::Events().clear();
+        Put(settings::kPasswordEntry, previous);
+        fake::Protection().protectFails = true;
+        Save({"mail.example.net", "jdoe", "new password", 12, 0});
+        ASSERT_NE(Stored(settings::kPasswordEntry), nullptr);
+        EXPECT_EQ(Stored(settings::kPasswordEntry)->type, previous.type);
+        EXPECT_EQ(Stored(settings::kPasswordEntry)->data, previous.data);
+        EXPECT_TRUE(fake::EventsStartingWith("WriteProfileBinary").empty());
+        EXPECT_EQ(Writes().size(), 4u) << "the other four values are written";
+    }
+}
+
+TEST_F(StoreOnFake, ThePasswordsBytesNeverReachTheStore) {
+    const std::string password = "Tr0ub4dor&3";
+    Save({"mail.example.net", "jdoe", password.c_str(), 12, 0});
+    for (const auto& [name, value] : *fake::Section(kAccount)) {
+        const std::string data(value.data.begin(), value.data.end());
+        for (const std::string& form : store_test::PasswordForms(password))
+            EXPECT_FALSE(store_test::Contains(data, form)) << name;
+    }
+}
+
+TEST_F(StoreOnFake, AProgramFileUnderAnotherNameUsesAnotherKey) {
+    Save({"mail.example.net", "jdoe", "", 12, 0});
+    fake::App().programPath = "/opt/tools/MailWatch.exe";
+    afx::CWinApp renamed;
+    renamed.SetRegistryKey("Halvenox");
+    EXPECT_STREQ(renamed.m_pszAppName, "MailWatch");
+    ExpectDefaults(settings::LoadRecord(&renamed));
+    EXPECT_NE(fake::Section("Halvenox\\MailWatch\\Account"), nullptr);
+    EXPECT_EQ(settings::LoadRecord(&*m_app).server, "mail.example.net");
+}
+
+TEST_F(StoreOnFake, WithoutARegistryKeyOrApplicationNothingIsStored) {
+    afx::CWinApp unkeyed("Mobrik");
+    ExpectDefaults(settings::LoadRecord(&unkeyed));
+    settings::SaveRecord(&unkeyed, {"a", "b", "", 1, 1});
+    ExpectDefaults(settings::LoadRecord(nullptr));
+    settings::SaveRecord(nullptr, {"a", "b", "", 1, 1});
+    EXPECT_TRUE(fake::App().keys.empty());
+}
+
+TEST(AppName, IsTheProgramFilesNameWithoutFolderAndExtension) {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"Mobrik.exe", "Mobrik"},
+        {"/usr/bin/mobrik", "mobrik"},
+        {"/home/jo/.local/bin/mobrik", "mobrik"}, // a dot in a folder is no extension
+        {"/opt/mobrik-1.0/bin/mobrik.bin", "mobrik"},
+        {"/opt/bin/mobrik.tar.gz", "mobrik.tar"},
+        {"/home/jo/.mobrik", ".mobrik"},
+        {"", ""},
+#ifdef _WIN32
+        {"C:\\Program Files\\Mobrik\\Mobrik.EXE", "Mobrik"},
+        {"D:Mobrik.exe", "Mobrik"},
+        {"\\\\server\\share\\Mail.Check.exe", "Mail.Check"},
+        {"C:\\a.dir/sub\\Mobrik", "Mobrik"},
+#else
+        {"/opt/odd\\name:x", "odd\\name:x"}, // only '/' separates on Linux
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(afx::AppNameFromPath(c.path).GetString(), c.name) << c.path;
+}
+
+} // namespace
