@@ -7,31 +7,69 @@ namespace afx {
 
 class CDataExchange;
 
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
+constexpr WORD BN_CLICKED = 0;
+
 class CDialog : public CWnd {
 public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
 
-    // Creates the window from its template, runs it modally until EndDialog, then
-    // hides and destroys it. IDOK, IDCANCEL, or -1 when the window cannot be created.
+    // Creates the window from its template (OnInitDialog runs during the
+    // creation), centres it when OnInitDialog left it in place, shows it and runs
+    // modally until EndDialog, then hides and destroys it. Hiding the window does
+    // not end the run. The owner (the parent, else the application's main window)
+    // takes no input meanwhile. IDOK, IDCANCEL, or -1 when the window cannot be
+    // created.
     virtual std::intptr_t DoModal();
+    // Ends the modal run with nResult once the current message has been handled.
     void EndDialog(int nResult);
 
-    // TRUE: form to members, with validation; FALSE: members to form.
+    // TRUE: form to members, with validation; FALSE: members to form. False after
+    // a failed validation, whose message has been shown.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
+    // The base puts the members into the controls (UpdateData(FALSE)); TRUE lets
+    // the platform give the focus to the first control with a tab stop.
     virtual BOOL OnInitDialog();
+    // The base takes the form (UpdateData(TRUE)) and, when it is valid, ends with IDOK.
     virtual void OnOK();
+    // The base ends with IDCANCEL.
     virtual void OnCancel();
 
     UINT GetTemplateId() const { return m_nIDTemplate; }
+
+    // The dialog's controls, by id. A control that does not exist reads as empty
+    // and unchecked, and every change to it fails.
+    int GetDlgItemText(int nID, CString& rString) const;
+    BOOL SetDlgItemText(int nID, LPCTSTR lpszString);
+    UINT IsDlgButtonChecked(int nIDButton) const;
+    BOOL CheckDlgButton(int nIDButton, UINT nCheck);
+    // Gives the control the keyboard focus, as the Tab key would.
+    BOOL GotoDlgCtrl(int nID);
+    // Selects the characters from nStartChar up to nEndChar of an edit control;
+    // nEndChar -1 selects up to the end of the text.
+    BOOL SetDlgItemSel(int nID, int nStartChar, int nEndChar);
+    BOOL GetDlgItemSel(int nID, int& nStartChar, int& nEndChar) const;
+    // The id of the control that has the keyboard focus; 0 when none of this
+    // dialog's controls has it.
+    int GetFocusedDlgItem() const;
+    // Converts a rectangle from dialog units to pixels, with the dialog's font.
+    BOOL MapDialogRect(RECT* lpRect) const;
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
     // WM_INITDIALOG, and the commands IDOK and IDCANCEL.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The platform's dialog handling: the close request (WM_CLOSE) gives IDCANCEL.
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+
+private:
+    // WM_INITDIALOG: OnInitDialog with the backend's own share around it.
+    LRESULT HandleInitDialog();
 };
 
 } // namespace afx
