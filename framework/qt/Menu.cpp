@@ -1,0 +1,146 @@
+#include "framework/Menu.h"
+#include "framework/Wnd.h"
+#include "framework/qt/QtMenu.h"
+#include "res/Menus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+
+#include <cstdint>
+#include <map>
+
+namespace afx {
+
+namespace {
+
+constexpr char kCommandProperty[] = "afxCommand";
+
+// Every live menu and popup by handle. Handles are never reused, so a stale one
+// never names a later menu.
+std::map<HMENU, QPointer<QMenu>>& Menus() {
+    static std::map<HMENU, QPointer<QMenu>> menus;
+    return menus;
+}
+
+HMENU Register(QMenu* menu) {
+    static std::uintptr_t lastHandle = 0;
+    const HMENU hMenu = reinterpret_cast<HMENU>(++lastHandle);
+    Menus()[hMenu] = menu;
+    return hMenu;
+}
+
+HMENU HandleOf(const QMenu* menu) {
+    for (const auto& [hMenu, widget] : Menus())
+        if (widget == menu)
+            return hMenu;
+    return nullptr;
+}
+
+QAction* ActionAt(HMENU hMenu, int nPos) {
+    QMenu* menu = qt::MenuOf(hMenu);
+    if (!menu || nPos < 0)
+        return nullptr;
+    const auto actions = menu->actions();
+    return nPos < actions.size() ? actions[nPos] : nullptr;
+}
+
+} // namespace
+
+namespace qt {
+
+QMenu* MenuOf(HMENU hMenu) {
+    const auto it = Menus().find(hMenu);
+    return it == Menus().end() ? nullptr : it->second.data();
+}
+
+UINT CommandOf(const QAction* action) {
+    if (!action)
+        return 0;
+    const QVariant command = action->property(kCommandProperty);
+    return command.isValid() ? command.toUInt() : 0;
+}
+
+} // namespace qt
+
+HMENU LoadMenu(UINT nIDResource) {
+    const res::MenuResource* resource = res::FindMenu(nIDResource);
+    if (!resource || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    auto* bar = new QMenu;
+    const HMENU hMenu = Register(bar);
+    for (const res::MenuPopup& popup : resource->popups) {
+        QMenu* popupMenu = bar->addMenu(QString::fromUtf8(popup.caption));
+        Register(popupMenu);
+        for (const res::MenuItem& item : popup.items) {
+            if (!item.text) {
+                popupMenu->addSeparator();
+                continue;
+            }
+            QAction* action = popupMenu->addAction(QString::fromUtf8(item.text));
+            action->setProperty(kCommandProperty, item.id);
+        }
+    }
+    return hMenu;
+}
+
+HMENU GetSubMenu(HMENU hMenu, int nPos) {
+    const QAction* action = ActionAt(hMenu, nPos);
+    return action && action->menu() ? HandleOf(action->menu()) : nullptr;
+}
+
+BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
+    QMenu* menu = qt::MenuOf(hMenu);
+    if (!menu)
+        return FALSE;
+    if (uItem == static_cast<UINT>(-1)) {
+        menu->setDefaultAction(nullptr);
+        return TRUE;
+    }
+    QAction* chosen = nullptr;
+    if (fByPos) {
+        chosen = ActionAt(hMenu, static_cast<int>(uItem));
+    } else {
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && qt::CommandOf(action) == uItem)
+                chosen = action;
+    }
+    if (!chosen || chosen->isSeparator())
+        return FALSE;
+    menu->setDefaultAction(chosen);
+    return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT /*uFlags*/, int x, int y, int /*nReserved*/, HWND hWnd,
+                    const RECT* /*prcRect*/) {
+    QPointer<QMenu> menu = qt::MenuOf(hMenu);
+    if (!menu || !IsWindow(hWnd))
+        return FALSE;
+    // exec() runs a nested event loop: posted messages and timers go on meanwhile.
+    QAction* chosen = menu->exec(QPoint(x, y));
+    const UINT command = chosen && !chosen->menu() ? qt::CommandOf(chosen) : 0;
+    if (command)
+        PostMessage(hWnd, WM_COMMAND, command, 0);
+    return TRUE;
+}
+
+UINT GetMenuItemID(HMENU hMenu, int nPos) {
+    const QAction* action = ActionAt(hMenu, nPos);
+    if (!action || action->menu())
+        return static_cast<UINT>(-1);
+    return action->isSeparator() ? 0 : qt::CommandOf(action);
+}
+
+BOOL DestroyMenu(HMENU hMenu) {
+    QMenu* menu = qt::MenuOf(hMenu);
+    if (!menu)
+        return FALSE;
+    delete menu; // its popups are its children
+    auto& menus = Menus();
+    for (auto it = menus.begin(); it != menus.end();)
+        it = it->second.isNull() ? menus.erase(it) : std::next(it);
+    return TRUE;
+}
+
+} // namespace afx
