@@ -1,0 +1,185 @@
+// CSocket on POSIX sockets. The socket is non-blocking inside; each operation waits
+// with poll() until the deadline, so a blocking call never outlives its step.
+#include "framework/Socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace afx {
+namespace {
+
+using Clock = CSocket::Clock;
+
+// 1 when the socket is ready for `events` (or has an error to report), 0 at the
+// deadline, -1 when poll() fails.
+int WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready > 0)
+            return 1;
+        if (ready == 0 && Clock::now() >= deadline)
+            return 0;
+        if (ready < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
+// The first IPv4 address of a name. The system's lookup cannot be given a time
+// limit, so it runs on a worker thread that is abandoned at the deadline.
+bool LookupIPv4(const char* host, in_addr& address, Clock::time_point deadline) {
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        bool found = false;
+        in_addr address{};
+    };
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, name = std::string(host)] {
+            addrinfo hints{};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = ::SOCK_STREAM;
+            addrinfo* answer = nullptr;
+            const bool found =
+                ::getaddrinfo(name.c_str(), nullptr, &hints, &answer) == 0 && answer != nullptr;
+            in_addr first{};
+            if (found)
+                first = reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr;
+            if (answer)
+                ::freeaddrinfo(answer);
+            const std::lock_guard lock(lookup->mutex);
+            lookup->done = true;
+            lookup->found = found;
+            lookup->address = first;
+            lookup->finished.notify_one();
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->finished.wait_until(lock, deadline, [&] { return lookup->done; }) ||
+        !lookup->found)
+        return false;
+    address = lookup->address;
+    return true;
+}
+
+} // namespace
+
+BOOL AfxSocketInit() {
+    return TRUE; // POSIX sockets need no start
+}
+
+CSocket::~CSocket() {
+    Close();
+}
+
+BOOL CSocket::Create(UINT nSocketPort, int nSocketType, long /*lEvent*/,
+                     LPCTSTR lpszSocketAddress) {
+    if (IsOpen() || nSocketType != SOCK_STREAM)
+        return FALSE;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<std::uint16_t>(nSocketPort));
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (lpszSocketAddress && ::inet_aton(lpszSocketAddress, &local.sin_addr) == 0)
+        return FALSE;
+    const int fd = ::socket(AF_INET, ::SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return FALSE;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return FALSE;
+    }
+    m_hSocket = fd;
+    StartDeadline();
+    return TRUE;
+}
+
+BOOL CSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort) {
+    if (!IsOpen() || !lpszHostAddress)
+        return FALSE;
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<std::uint16_t>(nHostPort));
+    // inet_aton reads every form inet_addr reads ("127.0.0.1", also "127.1").
+    if (::inet_aton(lpszHostAddress, &peer.sin_addr) == 0 &&
+        !LookupIPv4(lpszHostAddress, peer.sin_addr, m_deadline))
+        return FALSE;
+    const int fd = static_cast<int>(m_hSocket);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
+        return TRUE;
+    if (errno != EINPROGRESS && errno != EINTR)
+        return FALSE;
+    if (WaitFor(fd, POLLOUT, m_deadline) <= 0)
+        return FALSE;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
+    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
+        return SOCKET_ERROR;
+    const int fd = static_cast<int>(m_hSocket);
+    const char* bytes = static_cast<const char*>(lpBuf);
+    int sent = 0;
+    while (sent < nBufLen) {
+        const ssize_t n = ::send(fd, bytes + sent, static_cast<std::size_t>(nBufLen - sent),
+                                 nFlags | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            WaitFor(fd, POLLOUT, m_deadline) > 0)
+            continue;
+        return SOCKET_ERROR;
+    }
+    return nBufLen;
+}
+
+int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
+    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
+        return SOCKET_ERROR;
+    const int fd = static_cast<int>(m_hSocket);
+    for (;;) {
+        const ssize_t n = ::recv(fd, lpBuf, static_cast<std::size_t>(nBufLen), nFlags);
+        if (n >= 0)
+            return static_cast<int>(n);
+        if (errno == EINTR)
+            continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLIN, m_deadline) > 0)
+            continue;
+        return SOCKET_ERROR;
+    }
+}
+
+void CSocket::Close() {
+    if (!IsOpen())
+        return;
+    ::close(static_cast<int>(m_hSocket));
+    m_hSocket = kInvalid;
+}
+
+} // namespace afx
