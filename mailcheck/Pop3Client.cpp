@@ -1,1 +1,172 @@
 #include "mailcheck/Pop3Client.h"
+
+#include "res/Resource.h"
+
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+CPop3Client::CPop3Client() {
+    // A failed start shows up as "Unable to create the socket." at the first Connect.
+    AfxSocketInit();
+}
+
+CPop3Client::~CPop3Client() {
+    if (m_bLoggedIn)
+        Quit();
+}
+
+void CPop3Client::SetServer(LPCTSTR lpszHost, int nPort) {
+    if (!lpszHost)
+        return;
+    m_strServer = lpszHost;
+    m_nPort = nPort;
+}
+
+void CPop3Client::SetCredentials(LPCTSTR lpszUser, LPCTSTR lpszPassword) {
+    if (!lpszUser || !lpszPassword)
+        return;
+    m_strUser = lpszUser;
+    m_strPassword = lpszPassword;
+}
+
+BOOL CPop3Client::Connect() {
+    if (m_bLoggedIn)
+        return TRUE;
+    if (!m_socket.Create()) {
+        m_strError = res::kPop3CreateFailed;
+        return FALSE;
+    }
+    m_nBuffered = 0;
+    // Create started the deadline of the connection attempt.
+    if (!m_socket.Connect(GetServer(), static_cast<UINT>(GetPort()))) {
+        m_strError = res::kPop3ConnectFailed;
+        CloseSocket();
+        return FALSE;
+    }
+    m_socket.StartDeadline();
+    if (!ReadResponse(STEP_GREETING) ||
+        !SendCommand(CString("USER ") + GetUser() + "\r\n", STEP_USER) ||
+        !SendCommand(CString("PASS ") + GetPassword() + "\r\n", STEP_PASS)) {
+        CloseSocket();
+        return FALSE;
+    }
+    m_bLoggedIn = TRUE;
+    return TRUE;
+}
+
+int CPop3Client::Stat() {
+    if (!SendCommand("STAT\r\n", STEP_STAT))
+        return -1;
+    const std::string_view text = m_strResponse.View();
+    const auto first = text.find_first_of("0123456789");
+    if (first == std::string_view::npos)
+        return -1;
+    // A run of digits beyond the signed 32-bit range saturates at 2147483647: the
+    // mailbox holds at least that many, which is all the comparison with the
+    // previous count needs, and a count never turns negative (-1 means failure).
+    int count = 0;
+    for (auto at = first; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const int digit = text[at] - '0';
+        if (count > (INT_MAX - digit) / 10)
+            return INT_MAX;
+        count = count * 10 + digit;
+    }
+    return count;
+}
+
+BOOL CPop3Client::Quit() {
+    if (!m_bLoggedIn)
+        return TRUE;
+    const BOOL bReplied = SendCommand("QUIT\r\n", STEP_QUIT);
+    CloseSocket();
+    m_bLoggedIn = FALSE;
+    return bReplied;
+}
+
+BOOL CPop3Client::ReadResponse(PopStep step) {
+    // The reply is the line up to its LF (the end of CR LF; a bare LF ends it too),
+    // gathered over as many receives as it takes within the step's deadline. Of an
+    // over-long line the area keeps the first bytes; the rest is read and dropped.
+    constexpr int kArea = static_cast<int>(sizeof m_recvBuffer);
+    int have = m_nBuffered; // bytes of this reply in the area
+    m_nBuffered = 0;
+    int lineLength = -1;
+    bool closed = false;
+    for (int scanned = 0; lineLength < 0;) {
+        const void* lf =
+            std::memchr(m_recvBuffer + scanned, '\n', static_cast<std::size_t>(have - scanned));
+        if (lf) {
+            lineLength = static_cast<int>(static_cast<const char*>(lf) - m_recvBuffer) + 1;
+            break;
+        }
+        scanned = have;
+        if (have == kArea || closed) {
+            lineLength = have;
+            break;
+        }
+        const int received = m_socket.Receive(m_recvBuffer + have, kArea - have);
+        if (received < 0) {
+            m_strError = res::kPop3SocketError;
+            return FALSE;
+        }
+        // After an orderly close whatever came is the reply (nothing: an empty one).
+        closed = received == 0;
+        have += received;
+    }
+
+    // The text ends before the first NUL byte.
+    const void* nul = std::memchr(m_recvBuffer, '\0', static_cast<std::size_t>(lineLength));
+    const auto textLength =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_recvBuffer)
+            : static_cast<std::size_t>(lineLength);
+    CString text(m_recvBuffer, textLength);
+
+    const bool complete = closed || m_recvBuffer[lineLength - 1] == '\n';
+    if (lineLength > 0 && !complete) {
+        // Drop the rest of the over-long line; the area is free again.
+        for (;;) {
+            const int received = m_socket.Receive(m_recvBuffer, kArea);
+            if (received < 0) {
+                m_strError = res::kPop3SocketError;
+                return FALSE;
+            }
+            if (received == 0)
+                break;
+            const void* lf = std::memchr(m_recvBuffer, '\n', static_cast<std::size_t>(received));
+            if (lf) {
+                const int after = static_cast<int>(static_cast<const char*>(lf) - m_recvBuffer) + 1;
+                m_nBuffered = received - after;
+                std::memmove(m_recvBuffer, m_recvBuffer + after,
+                             static_cast<std::size_t>(m_nBuffered));
+                break;
+            }
+        }
+    } else if (lineLength < have) {
+        // What follows the line end begins the next reply.
+        m_nBuffered = have - lineLength;
+        std::memmove(m_recvBuffer, m_recvBuffer + lineLength,
+                     static_cast<std::size_t>(m_nBuffered));
+    }
+
+    m_strResponse = std::move(text);
+    // Only a leading "-ERR", byte for byte, fails a step.
+    if (m_strResponse.View().substr(0, 4) == "-ERR") {
+        m_strError = res::kPop3StepFailures[step];
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// One command and its reply: a step, within one deadline.
+BOOL CPop3Client::SendCommand(const CString& line, PopStep step) {
+    m_socket.StartDeadline();
+    // The result is not examined: a failed send shows as the failure of the reply.
+    m_socket.Send(line.GetString(), line.GetLength());
+    return ReadResponse(step);
+}
+
+void CPop3Client::CloseSocket() {
+    m_socket.Close();
+    m_nBuffered = 0;
+}

@@ -37,6 +37,8 @@ public:
     BOOL Quit();
 
 protected:
+    // One reply, gathered up to its line end; false (with the failure text) on a
+    // receive failure or a reply that begins with "-ERR".
     BOOL ReadResponse(PopStep step);
 
     CString m_strError;
@@ -48,4 +50,11 @@ protected:
     CString m_strPassword;
     CSocket m_socket;
     char m_recvBuffer[1024];
+    // Bytes at the start of m_recvBuffer that arrived after the last reply's line
+    // end: the beginning of the next reply.
+    int m_nBuffered = 0;
+
+private:
+    BOOL SendCommand(const CString& line, PopStep step);
+    void CloseSocket();
 };
