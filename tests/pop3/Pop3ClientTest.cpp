@@ -1,0 +1,452 @@
+// CPop3Client against scripted servers on loopback.
+#include "mailcheck/Pop3Client.h"
+
+#include "tests/pop3/ScriptedServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace pop3test;
+
+namespace {
+
+// The client with its state in view, and a shorter step for the timeout cases.
+class Probe : public CPop3Client {
+public:
+    std::string Response() const { return std::string(m_strResponse.View()); }
+    bool SocketOpen() const { return m_socket.IsOpen() != 0; }
+    bool LoggedIn() const { return m_bLoggedIn != 0; }
+    void SetStepTimeout(int ms) { m_socket.SetTimeout(ms); }
+};
+
+void Aim(Probe& client, const ScriptedServer& server) {
+    client.SetServer("127.0.0.1", server.Port());
+    client.SetCredentials("u", "p");
+}
+
+using Script = std::vector<Action>;
+
+Script operator+(Script first, const Script& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+const Script kLogIn = {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                       Say("+OK Logged in.\r\n")};
+const Script kQuit = {Hear(), Say("+OK bye\r\n")};
+const std::string kLoginBytes = "USER u\r\nPASS p\r\n";
+
+std::string Line(std::size_t length, const std::string& start) {
+    std::string line = start;
+    line.resize(length - 2, 'x');
+    return line + "\r\n";
+}
+
+long long MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+}
+
+struct ConnectCase {
+    const char* name;
+    Script script;
+    bool connected;
+    const char* error; // after Connect
+    std::string sent;  // every byte of the client, QUIT included
+};
+
+TEST(Pop3Client, ConnectFollowsEachReply) {
+    const std::string twoThousand = Line(2000, "+OK ");
+    std::vector<ConnectCase> cases = {
+        {"accepted", kLogIn + kQuit, true, "", kLoginBytes + "QUIT\r\n"},
+        {"greeting -ERR", {Say("-ERR busy\r\n")}, false, "Server didn't connect", ""},
+        {"USER -ERR",
+         {Say("+OK\r\n"), Hear(), Say("-ERR who\r\n")},
+         false,
+         "Bad user name",
+         "USER u\r\n"},
+        {"PASS -ERR",
+         {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("-ERR [AUTH] failed\r\n")},
+         false,
+         "Invalid username/password combination",
+         kLoginBytes},
+        {"lower-case -err is no failure",
+         Script{Say("-err odd\r\n"), Hear(), Say("-err\r\n"), Hear(), Say("-eRR\r\n")} + kQuit,
+         true, "", kLoginBytes + "QUIT\r\n"},
+        {"-ER and a close is no failure",
+         {Say("-ER"), Hangup()},
+         true,
+         "",
+         kLoginBytes + "QUIT\r\n"},
+        {"closed at once: every reply is empty", {Hangup()}, true, "", kLoginBytes + "QUIT\r\n"},
+        {"greeting in two segments",
+         {Say("+O"), Pause(100), Say("K ready\r\n"), Hear(), Say("-ERR who\r\n")},
+         false,
+         "Bad user name",
+         "USER u\r\n"},
+        {"-ERR split after -E",
+         {Say("-E"), Pause(100), Say("RR busy\r\n")},
+         false,
+         "Server didn't connect",
+         ""},
+        {"2000-byte greeting, then a normal reply",
+         {Say(twoThousand), Hear(), Say("-ERR who\r\n")},
+         false,
+         "Bad user name",
+         "USER u\r\n"},
+        {"two replies in one segment keep their order",
+         {Say("+OK ready\r\n-ERR early\r\n"), Hear()},
+         false,
+         "Bad user name",
+         "USER u\r\n"},
+        {"bare LF ends a reply",
+         Script{Say("+OK\n"), Hear(), Say("+OK\n"), Hear(), Say("+OK\n")} + kQuit, true, "",
+         kLoginBytes + "QUIT\r\n"},
+    };
+    // A reset connection: the step's receive fails.
+    const std::vector<ConnectCase> resets = {
+        {"greeting reset", {Reset()}, false, "Socket Error", ""},
+        {"USER reply reset",
+         {Say("+OK\r\n"), Hear(), Reset()},
+         false,
+         "Socket Error",
+         "USER u\r\n"},
+        {"PASS reply reset",
+         {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Reset()},
+         false,
+         "Socket Error",
+         kLoginBytes},
+    };
+    if (ResetReachesThePeer())
+        cases.insert(cases.end(), resets.begin(), resets.end());
+    for (const ConnectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(c.script);
+        Probe client;
+        Aim(client, server);
+        EXPECT_EQ(client.Connect(), c.connected ? TRUE : FALSE);
+        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_EQ(client.LoggedIn(), c.connected);
+        EXPECT_EQ(client.SocketOpen(), c.connected); // a failed Connect closes
+        EXPECT_EQ(client.Quit(), TRUE);
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_EQ(server.Received(), c.sent);
+    }
+}
+
+struct StatCase {
+    const char* name;
+    std::string reply;
+    int count;
+    const char* error; // after Stat; "Socket Error" is the text left by the Stat before Connect
+};
+
+TEST(Pop3Client, StatReadsTheFirstRunOfDigits) {
+    const std::vector<StatCase> cases = {
+        {"RFC form", "+OK 2 320\r\n", 2, "Socket Error"},
+        {"first digits decide", "+OK maildrop has 2 messages (320 octets)\r\n", 2, "Socket Error"},
+        {"empty mailbox", "+OK 0 0\r\n", 0, "Socket Error"},
+        {"no digit: error unchanged", "+OK\r\n", -1, "Socket Error"},
+        {"-ERR", "-ERR locked\r\n", -1, "STATus couldn't be retrieved"},
+        {"a sign is not part of it", "+OK -5\r\n", 5, "Socket Error"},
+        {"leading zeros", "+OK 0007 1\r\n", 7, "Socket Error"},
+        {"lower-case -err", "-err 4\r\n", 4, "Socket Error"},
+        {"largest 32-bit count", "+OK 2147483647 1\r\n", 2147483647, "Socket Error"},
+        {"one beyond saturates", "+OK 2147483648 1\r\n", 2147483647, "Socket Error"},
+        {"far beyond saturates", "+OK 99999999999999999999999 1\r\n", 2147483647, "Socket Error"},
+        {"NUL before a digit ends the text", std::string("+OK \0 5\r\n", 9), -1, "Socket Error"},
+        {"NUL after a digit", std::string("+OK 3\0 5\r\n", 10), 3, "Socket Error"},
+        {"digits in a 1024-byte reply", Line(1024, "+OK 5 "), 5, "Socket Error"},
+    };
+    for (const StatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(kLogIn + Script{Hear(), Say(c.reply)} + kQuit);
+        Probe client;
+        Aim(client, server);
+        // A Closed client's Stat fails at once and leaves its text.
+        EXPECT_EQ(client.Stat(), -1);
+        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        ASSERT_EQ(client.Connect(), TRUE);
+        EXPECT_EQ(std::string(client.GetError()), "Socket Error"); // not cleared
+        EXPECT_EQ(client.Stat(), c.count);
+        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_TRUE(client.LoggedIn());
+        EXPECT_EQ(client.Quit(), TRUE);
+        EXPECT_EQ(server.Received(), kLoginBytes + "STAT\r\nQUIT\r\n");
+    }
+}
+
+TEST(Pop3Client, ResponseKeepsAtMost1024BytesOfALine) {
+    const std::string exact = Line(1024, "+OK 1 ");
+    const std::string longer = Line(2000, "+OK 2 ");
+    ScriptedServer server(kLogIn + Script{Hear(), Say(exact), Hear(), Say(longer)} + kQuit);
+    Probe client;
+    Aim(client, server);
+    ASSERT_EQ(client.Connect(), TRUE);
+    EXPECT_EQ(client.Stat(), 1);
+    EXPECT_EQ(client.Response(), exact);
+    EXPECT_EQ(client.Stat(), 2);
+    EXPECT_EQ(client.Response(), longer.substr(0, 1024));
+    // The rest of the long line was dropped: QUIT gets its own reply.
+    EXPECT_EQ(client.Quit(), TRUE);
+    EXPECT_EQ(client.Response(), "+OK bye\r\n");
+}
+
+TEST(Pop3Client, ReceiveErrorKeepsThePreviousResponse) {
+    ScriptedServer server(kLogIn + Script{Hear(), Silence()});
+    Probe client;
+    client.SetStepTimeout(300);
+    Aim(client, server);
+    ASSERT_EQ(client.Connect(), TRUE);
+    EXPECT_EQ(client.Stat(), -1);
+    EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+    EXPECT_EQ(client.Response(), "+OK Logged in.\r\n");
+    // The failure of Stat leaves the client logged in; Quit closes (its result is
+    // the system's: a reset socket may report the reset again or read as closed).
+    EXPECT_TRUE(client.LoggedIn());
+    client.Quit();
+    EXPECT_FALSE(client.LoggedIn());
+    EXPECT_FALSE(client.SocketOpen());
+}
+
+TEST(Pop3Client, QuitClosesWhateverTheReply) {
+    struct QuitCase {
+        const char* name;
+        Script end;
+        BOOL result;
+        const char* error;
+    };
+    const std::vector<QuitCase> cases = {
+        {"+OK", {Hear(), Say("+OK Logging out.\r\n")}, TRUE, ""},
+        {"-ERR", {Hear(), Say("-ERR not now\r\n")}, FALSE, "Error while QUITting"},
+        {"no reply", {Hear(), Silence()}, FALSE, "Socket Error"},
+    };
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(kLogIn + c.end);
+        Probe client;
+        client.SetStepTimeout(300);
+        Aim(client, server);
+        ASSERT_EQ(client.Connect(), TRUE);
+        EXPECT_EQ(client.Quit(), c.result);
+        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_FALSE(client.LoggedIn());
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_EQ(client.Quit(), TRUE); // Closed: at once, no traffic
+        EXPECT_EQ(server.Received(), kLoginBytes + "QUIT\r\n");
+    }
+}
+
+TEST(Pop3Client, StateTable) {
+    {
+        SCOPED_TRACE("fresh client is Closed");
+        Probe client;
+        EXPECT_FALSE(client.LoggedIn());
+        EXPECT_EQ(client.Quit(), TRUE);
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_EQ(client.Stat(), -1);
+        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_FALSE(client.LoggedIn());
+    }
+    {
+        SCOPED_TRACE("Connect when logged in: true, no traffic, even after the server left");
+        ScriptedServer server(kLogIn + Script{Hangup()});
+        Probe client;
+        Aim(client, server);
+        ASSERT_EQ(client.Connect(), TRUE);
+        EXPECT_EQ(client.Connect(), TRUE);
+        EXPECT_TRUE(client.LoggedIn());
+        EXPECT_EQ(client.Stat(), -1); // the server has closed: an empty reply, no digit
+        EXPECT_EQ(client.Quit(), TRUE);
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_EQ(server.Received(), kLoginBytes + "STAT\r\nQUIT\r\n");
+    }
+    {
+        SCOPED_TRACE("a failed check, then a good one: the old text stays");
+        ScriptedServer refused(
+            {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("-ERR no\r\n")});
+        Probe client;
+        Aim(client, refused);
+        EXPECT_EQ(client.Connect(), FALSE);
+        EXPECT_EQ(client.Stat(), -1);
+        EXPECT_EQ(client.Quit(), TRUE);
+        ScriptedServer accepted(kLogIn + Script{Hear(), Say("+OK 4 100\r\n")} + kQuit);
+        Aim(client, accepted);
+        EXPECT_EQ(client.Connect(), TRUE);
+        EXPECT_EQ(client.Stat(), 4);
+        EXPECT_EQ(client.Quit(), TRUE);
+        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+    }
+    {
+        SCOPED_TRACE("destroying a logged-in client quits");
+        ScriptedServer server(kLogIn + kQuit);
+        {
+            Probe client;
+            Aim(client, server);
+            ASSERT_EQ(client.Connect(), TRUE);
+        }
+        EXPECT_EQ(server.Received(), kLoginBytes + "QUIT\r\n");
+    }
+}
+
+TEST(Pop3Client, EmptyCredentialsAreStillSent) {
+    ScriptedServer server(kLogIn + kQuit);
+    Probe client;
+    client.SetServer("127.0.0.1", server.Port());
+    client.SetCredentials("", "");
+    ASSERT_EQ(client.Connect(), TRUE);
+    EXPECT_EQ(client.Quit(), TRUE);
+    EXPECT_EQ(server.Received(), "USER \r\nPASS \r\nQUIT\r\n");
+}
+
+TEST(Pop3Client, CredentialsReachTheServerByteForByte) {
+    ScriptedServer server(kLogIn + kQuit);
+    Probe client;
+    client.SetServer("127.0.0.1", server.Port());
+    client.SetCredentials("J\xF6rg M", "p\xE4ss word");
+    ASSERT_EQ(client.Connect(), TRUE);
+    EXPECT_EQ(client.Quit(), TRUE);
+    EXPECT_EQ(server.Received(), "USER J\xF6rg M\r\nPASS p\xE4ss word\r\nQUIT\r\n");
+}
+
+TEST(Pop3Client, NullArgumentsChangeNothing) {
+    Probe client;
+    client.SetServer("mail.example", 110);
+    client.SetCredentials("user", "secret");
+    client.SetServer(nullptr, 995);
+    client.SetCredentials(nullptr, "other");
+    client.SetCredentials("other", nullptr);
+    EXPECT_EQ(std::string(client.GetServer()), "mail.example");
+    EXPECT_EQ(client.GetPort(), 110);
+    EXPECT_EQ(std::string(client.GetUser()), "user");
+    EXPECT_EQ(std::string(client.GetPassword()), "secret");
+}
+
+TEST(Pop3Client, HostByAddressOrByName) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        ScriptedServer server(kLogIn + kQuit);
+        Probe client;
+        client.SetServer(host, server.Port());
+        client.SetCredentials("u", "p");
+        EXPECT_EQ(client.Connect(), TRUE);
+        EXPECT_EQ(client.Quit(), TRUE);
+    }
+}
+
+TEST(Pop3Client, ConnectionFailures) {
+    // A label of more than 63 bytes is never a valid name: the resolver refuses it
+    // without asking a name server.
+    const std::string unresolvable = std::string(64, 'x') + ".invalid";
+    RefusingPort refusing;
+    struct Case {
+        const char* name;
+        std::string host;
+        int port;
+    };
+    for (const Case& c : {Case{"unresolvable host", unresolvable, 110},
+                          Case{"refused", "127.0.0.1", refusing.Port()}}) {
+        SCOPED_TRACE(c.name);
+        Probe client;
+        client.SetServer(c.host.c_str(), c.port);
+        EXPECT_EQ(client.Connect(), FALSE);
+        EXPECT_EQ(std::string(client.GetError()), "Unable to connect to server");
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_FALSE(client.LoggedIn());
+    }
+}
+
+TEST(Pop3Client, NoSocketNoConnection) {
+    RefusingPort nobody;
+    Probe client;
+    client.SetServer("127.0.0.1", nobody.Port());
+    {
+        // (On Windows this stops the socket library, which closes every socket.)
+        SocketsExhausted exhausted;
+        EXPECT_EQ(client.Connect(), FALSE);
+    }
+    EXPECT_EQ(std::string(client.GetError()), "Unable to create the socket.");
+    EXPECT_FALSE(client.SocketOpen());
+    // The next check gets its socket again.
+    ScriptedServer server(kLogIn + kQuit);
+    Aim(client, server);
+    EXPECT_EQ(client.Connect(), TRUE);
+    EXPECT_EQ(client.Quit(), TRUE);
+}
+
+TEST(Pop3Client, EveryStepEndsWithinItsBound) {
+    constexpr int kStepMs = 400;
+    const std::string slow(40, '+'); // 4 s of bytes at 100 ms each, never a line end
+    struct Case {
+        const char* name;
+        Script script;
+    };
+    const std::vector<Case> cases = {
+        {"silent greeting", {Silence()}},
+        {"greeting trickled a byte at a time", {Trickle(slow, 100), Silence()}},
+        {"silent after USER", {Say("+OK\r\n"), Hear(), Silence()}},
+        {"USER reply trickled", {Say("+OK\r\n"), Hear(), Trickle(slow, 100), Silence()}},
+        {"silent after PASS", {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Silence()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(c.script);
+        Probe client;
+        client.SetStepTimeout(kStepMs);
+        Aim(client, server);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Connect(), FALSE);
+        const auto elapsed = MsSince(start);
+        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_GE(elapsed, kStepMs - 50);
+        EXPECT_LT(elapsed, 2 * kStepMs + 1000);
+        EXPECT_FALSE(client.SocketOpen());
+    }
+    {
+        SCOPED_TRACE("silent STAT");
+        ScriptedServer server(kLogIn + Script{Silence()});
+        Probe client;
+        client.SetStepTimeout(kStepMs);
+        Aim(client, server);
+        ASSERT_EQ(client.Connect(), TRUE);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Stat(), -1);
+        EXPECT_LT(MsSince(start), 2 * kStepMs + 1000);
+        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_EQ(client.Quit(), FALSE); // the same bound for QUIT
+    }
+}
+
+TEST(Pop3Client, UnansweredConnectionAttemptEndsWithinItsBound) {
+    StalledPort stalled;
+    if (!stalled.Works())
+        GTEST_SKIP() << "this system answers connection attempts beyond a full backlog";
+    Probe client;
+    client.SetStepTimeout(400);
+    client.SetServer("127.0.0.1", stalled.Port());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Connect(), FALSE);
+    const auto elapsed = MsSince(start);
+    EXPECT_EQ(std::string(client.GetError()), "Unable to connect to server");
+    EXPECT_GE(elapsed, 350);
+    EXPECT_LT(elapsed, 1800);
+}
+
+// The one case at the real bound: a silent server costs kSocketTimeoutMs, no more.
+TEST(Pop3Client, SilentServerFailsAtTheRealBound) {
+    ScriptedServer server({Silence()});
+    Probe client;
+    Aim(client, server);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Connect(), FALSE);
+    const auto elapsed = MsSince(start);
+    EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+    EXPECT_GE(elapsed, kSocketTimeoutMs - 50);
+    EXPECT_LT(elapsed, kSocketTimeoutMs + 2000);
+}
+
+} // namespace
