@@ -2,12 +2,14 @@
 #include "framework/Dialog.h"
 #include "framework/Icon.h"
 #include "framework/qt/QtDialog.h"
+#include "framework/qt/QtIcon.h"
 #include "framework/qt/QtWindow.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,9 @@ namespace afx::qt {
 namespace {
 
 using namespace res::style;
+
+// The standard icon size, at which an icon static shows its icon.
+constexpr int kIconSize = 32;
 
 // The platform's MulDiv: a * b / c, rounded half away from zero.
 int MulDiv(int a, int b, int c) {
@@ -37,7 +42,10 @@ QLabel* CreateStatic(QWidget* parent, const res::DialogControl& control) {
     auto* label = new QLabel(parent);
     if ((control.style & kSsTypeMask) == kSsIcon) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return label; // the picture comes with the icon concern's handles (see DialogWindow::Build)
+        const QIcon icon = IconOf(LoadIcon(control.icon));
+        if (!icon.isNull())
+            label->setPixmap(icon.pixmap(kIconSize, kIconSize));
+        return label;
     }
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -140,7 +148,12 @@ void DialogWindow::Build() {
                                   ToPixels(control.x, control.y, control.cx, control.cy));
         } else {
             widget = CreateControl(control);
-            widget->setGeometry(ToPixels(control.x, control.y, control.cx, control.cy));
+            QRect rect = ToPixels(control.x, control.y, control.cx, control.cy);
+            // As on the platform, an icon static takes the size of its icon.
+            if (control.kind == res::ControlClass::Static &&
+                (control.style & kSsTypeMask) == kSsIcon)
+                rect.setSize(QSize(kIconSize, kIconSize));
+            widget->setGeometry(rect);
         }
         widget->setProperty(kControlIdProperty, control.id);
         if (!(control.style & kVisible))
