@@ -96,7 +96,11 @@ StoredValue Read(const CWinApp& app, LPCTSTR section, LPCTSTR entry) {
         value.text = bytes;
         break;
     }
-    case QMetaType::QString: {
+    case QMetaType::QString:
+    case QMetaType::Int: // as QSettings keeps a value written in this process
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
         value.text = stored.toString().toUtf8();
         if (const auto number = WholeNumber(value.text)) {
             value.raw.type = ProfileValue::Type::Number;
@@ -162,7 +166,7 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
 }
 
 BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
-    return Write(*this, lpszSection, lpszEntry, nValue);
+    return Write(*this, lpszSection, lpszEntry, QString::number(nValue));
 }
 
 BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry,

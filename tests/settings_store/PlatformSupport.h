@@ -1,0 +1,33 @@
+// What the store's tests need to see of the platform itself, kept apart so that
+// no test file mixes <windows.h> with the Part headers' `using namespace afx`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store_test {
+
+// A block in the platform's protected form that this user's protection cannot
+// open, as one of another user: DPAPI under other terms (additional entropy), or
+// a libsodium block sealed by a random key that is not the user's.
+std::vector<unsigned char> BlockOfAnotherKey(std::string_view password);
+
+#ifdef _WIN32
+// HKEY_CURRENT_USER\software\Halvenox\<appName> and everything below it.
+void DeleteAppKey(const std::string& appName);
+// The number of values in the application's Account key; nothing without the key.
+std::optional<unsigned long> AccountValueCount(const std::string& appName);
+
+// The application's key as Wine's reg.exe exports it: the raw file (UTF-16), and
+// its text made 8-bit with the continuation lines of long hex lists joined.
+struct RegistryExport {
+    bool ok = false;
+    std::string raw;
+    std::string text;
+};
+RegistryExport ExportAppKey(const std::string& appName);
+#endif
+
+} // namespace store_test
