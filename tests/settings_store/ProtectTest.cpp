@@ -38,8 +38,9 @@ TEST(Protect, BlocksOpenToTheSameBytesAndShowNoneOfThem) {
         const auto second = Protect(Bytes(input));
         ASSERT_TRUE(first && second);
         EXPECT_NE(*first, *second) << "each block is sealed afresh";
-        if (input.size() >= 8) // short ones may turn up in random bytes by chance
+        if (input.size() >= 8) { // short ones may turn up in random bytes by chance
             EXPECT_FALSE(store_test::Contains(AsText(*first), input));
+        }
         EXPECT_EQ(Unprotect(*first), Bytes(input));
         EXPECT_EQ(Unprotect(*second), Bytes(input));
     }
