@@ -1,5 +1,5 @@
-#include "framework/Menu.h"
 #include "framework/Shell.h"
+#include "framework/Menu.h"
 #include "framework/Wnd.h"
 #include "framework/qt/QtIcon.h"
 #include "framework/qt/QtMenu.h"

@@ -22,8 +22,8 @@ HMENU LoadMenu(UINT nIDResource) {
                               : ::AppendMenuA(popupMenu, MF_SEPARATOR, 0, nullptr);
         }
         if (built)
-            built = ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popupMenu),
-                                  popup.caption);
+            built =
+                ::AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popupMenu), popup.caption);
         if (!built) {
             if (popupMenu)
                 ::DestroyMenu(popupMenu);

@@ -19,9 +19,9 @@ struct TrackedPopup {
 };
 
 struct MenuState {
-    bool missingMenu = false;      // LoadMenu finds no menu resource
-    bool missingPopup = false;     // the loaded menu has no popup at position 0
-    afx::UINT chosenCommand = 0;   // the item the user picks; 0: the popup closes unchosen
+    bool missingMenu = false;        // LoadMenu finds no menu resource
+    bool missingPopup = false;       // the loaded menu has no popup at position 0
+    afx::UINT chosenCommand = 0;     // the item the user picks; 0: the popup closes unchosen
     std::function<void()> whileOpen; // runs while a popup is open (its menu loop)
     std::vector<TrackedPopup> tracked;
     int liveMenus = 0; // menus loaded and not yet destroyed

@@ -1,4 +1,5 @@
 // CTrayIcon on recording fakes of the shell, icons, menus, windows and kernel.
+#include "tray/TrayIcon.h"
 #include "res/Resource.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeIcon.h"
@@ -6,7 +7,6 @@
 #include "tests/fakes/FakeMenu.h"
 #include "tests/fakes/FakeShell.h"
 #include "tests/fakes/FakeWnd.h"
-#include "tray/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,8 @@ TEST_F(TrayIconTest, TipsAreKeptUpTo63CharactersAndLongerOnesCut) {
     const struct {
         const char* given;
         std::string shown;
-    } cases[] = {{exact.c_str(), exact}, {longer.c_str(), std::string(63, 'y')}, {"", ""}, {nullptr, ""}};
+    } cases[] = {
+        {exact.c_str(), exact}, {longer.c_str(), std::string(63, 'y')}, {"", ""}, {nullptr, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.size());
         fake::ResetShell();
@@ -157,7 +158,8 @@ TEST_F(TrayIconTest, ARefusedAddLeavesTheIconNotShown) {
         fake::Shell().result[NIM_ADD] = c.shellAnswer;
         {
             ProbedTrayIcon tray;
-            EXPECT_FALSE(tray.AddIcon(c.owner, kCallback, kTip, fake::IconHandle(res::IDI_IDLE), kId));
+            EXPECT_FALSE(
+                tray.AddIcon(c.owner, kCallback, kTip, fake::IconHandle(res::IDI_IDLE), kId));
             EXPECT_FALSE(tray.Enabled());
             EXPECT_EQ(Sent(), c.sentByAdd);
             if (c.sentByAdd == 0) {
@@ -195,7 +197,8 @@ TEST_F(TrayIconTest, ChangeByHandleSendsOnlyTheImageAndKeepsTipAndCallback) {
     EXPECT_EQ(sent.uID, kId);
     EXPECT_EQ(sent.uCallbackMessage, kCallback);
     EXPECT_STREQ(sent.szTip, kTip);
-    EXPECT_EQ(fake::Events(), (std::vector<std::string>{"Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=134)"}));
+    EXPECT_EQ(fake::Events(),
+              (std::vector<std::string>{"Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=134)"}));
 }
 
 TEST_F(TrayIconTest, ChangeByIdLoadsTheSharedIconEvenWhenNotShown) {
@@ -206,8 +209,9 @@ TEST_F(TrayIconTest, ChangeByIdLoadsTheSharedIconEvenWhenNotShown) {
 
     AddAndForget(tray);
     EXPECT_TRUE(tray.ChangeIcon(static_cast<WORD>(res::IDI_NO_NEW_MAIL)));
-    EXPECT_EQ(fake::Events(), (std::vector<std::string>{"LoadIcon(135)",
-                                                        "Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=135)"}));
+    EXPECT_EQ(fake::Events(),
+              (std::vector<std::string>{"LoadIcon(135)",
+                                        "Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=135)"}));
 }
 
 TEST_F(TrayIconTest, ARefusedChangeReturnsFalseAndTheIconStaysShown) {
@@ -251,7 +255,8 @@ TEST_F(TrayIconTest, DestructionRemovesAShownIconAlsoAfterTheOwnerWindowIsGone) 
         m_owner.DestroyWindow();
         fake::Events().clear();
     }
-    EXPECT_EQ(fake::Events(), (std::vector<std::string>{"Shell_NotifyIcon(NIM_DELETE, flags=0, icon=129)"}));
+    EXPECT_EQ(fake::Events(),
+              (std::vector<std::string>{"Shell_NotifyIcon(NIM_DELETE, flags=0, icon=129)"}));
 }
 
 TEST_F(TrayIconTest, ANotificationForAnotherIconReturnsZeroAndDoesNothing) {

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# tray-driver.sh: what a user does with the tray host of $DISPLAY (trayer, see
+# tests/fixtures/with-trayer.sh), for the tray tests of both builds:
+#   icons                    one line "WINDOW X Y WIDTH HEIGHT" per docked icon
+#                            (absolute screen position), nothing when none is docked
+#   click BUTTON X Y [COUNT] moves the pointer to (X, Y) and clicks BUTTON COUNT times
+#   grab X Y WIDTH HEIGHT FILE  the screen's pixels there, as an 8-bit RGBA PNG
+# Each command writes "ok" or "failed: why" as the last line of $MOBRIK_DRIVER_STATUS
+# when that is set (a Windows program under Wine sees no exit code of Unix programs).
+set -uo pipefail
+
+status() {
+    [ -n "${MOBRIK_DRIVER_STATUS:-}" ] && echo "$1" >>"$MOBRIK_DRIVER_STATUS"
+    return 0
+}
+fail() {
+    echo "tray-driver.sh: $1" >&2
+    status "failed: $1"
+    exit 1
+}
+
+# Absolute "X Y WIDTH HEIGHT" of a window.
+geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { if (w != "") print x, y, w, h }'
+}
+
+children() {
+    xwininfo -children -id "$1" 2>/dev/null | awk '/^ +0x[0-9a-f]+ / { print $1 }'
+}
+
+case "${1:-}" in
+icons)
+    panel=""
+    for window in $(xdotool search --classname '^panel$' 2>/dev/null); do
+        if xprop -id "$window" WM_CLASS 2>/dev/null | grep -q '"panel", "trayer"'; then
+            panel=$window
+            break
+        fi
+    done
+    [ -n "$panel" ] || fail "no trayer panel on $DISPLAY"
+    # trayer holds each icon in a socket window of its panel.
+    for socket in $(children "$panel"); do
+        for icon in $(children "$socket"); do
+            # Only mapped icons are shown.
+            xwininfo -id "$icon" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+            echo "$icon $(geometry "$icon")"
+        done
+    done
+    status ok
+    ;;
+click)
+    [ $# -ge 4 ] || fail "usage: click BUTTON X Y [COUNT]"
+    xdotool mousemove --sync "$3" "$4" || fail "cannot move the pointer"
+    xdotool click --repeat "${5:-1}" --delay 80 "$2" || fail "cannot click"
+    status ok
+    ;;
+grab)
+    [ $# -ge 6 ] || fail "usage: grab X Y WIDTH HEIGHT FILE"
+    import -window root -crop "${4}x${5}+${2}+${3}" +repage -depth 8 "PNG32:$6" ||
+        fail "cannot grab the screen"
+    status ok
+    ;;
+*)
+    fail "unknown command '${1:-}'"
+    ;;
+esac
