@@ -1,7 +1,7 @@
-// LoadSettings and SaveSettings: the Settings record to and from the per-user store.
+// The Settings record to and from the per-user store: the steps of LoadSettings and
+// SaveSettings (settings/LoadSaveSettings.cpp).
 #include "settings/SettingsStore.h"
 
-#include "app/MailCheckDlg.h"
 #include "framework/Protect.h"
 #include "settings/Defaults.h"
 #include "settings/LegacyPassword.h"
@@ -74,17 +74,3 @@ void SaveRecord(CWinApp* app, const Record& record) {
 }
 
 } // namespace settings
-
-void CMailCheckDlg::LoadSettings() {
-    settings::Record record = settings::LoadRecord(AfxGetApp());
-    m_strServer = record.server;
-    m_strUser = record.user;
-    m_strPassword = record.password;
-    m_nCheckMinutes = record.checkMinutes;
-    m_bPlaySound = record.playSound;
-}
-
-void CMailCheckDlg::SaveSettings() {
-    settings::SaveRecord(AfxGetApp(),
-                         {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound});
-}
