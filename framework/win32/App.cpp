@@ -54,8 +54,8 @@ bool CreateSubKey(HKEY parent, const char* name, Key& key) {
 
 // Opens the section's key, creating the company, application and section keys.
 bool OpenSection(const CWinApp& app, LPCTSTR section, Key& sectionKey) {
-    if (!app.m_pszRegistryKey || !section)
-        return false;
+    if (!app.m_pszRegistryKey || !*app.m_pszAppName || !section)
+        return false; // an empty name would put the values into the company key itself
     Key software, company, application;
     return ::RegOpenKeyExA(HKEY_CURRENT_USER, "software", 0, kAccess, software.Out()) ==
                ERROR_SUCCESS &&

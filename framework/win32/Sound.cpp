@@ -16,6 +16,9 @@ BOOL PlaySound(LPCTSTR pszSound, HINSTANCE hmod, DWORD fdwSound) {
     // FindResource's "null is the program" holds for PlaySound too, but say it plainly.
     if (!hmod)
         hmod = ::GetModuleHandleA(nullptr);
+    // An asynchronous play reports success before it looks: look first.
+    if (!::FindResourceA(hmod, pszSound, "WAVE"))
+        return FALSE;
     return ::PlaySoundA(pszSound, hmod, fdwSound);
 }
 
