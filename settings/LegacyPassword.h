@@ -11,6 +11,8 @@ using namespace afx;
 
 namespace settings {
 
+// No typed character shifts to a digit or a minus sign, so where a store tells its
+// types apart by their text (the INI file on Linux) a legacy form never reads as a number.
 constexpr BYTE kLegacyPasswordOffset = 0x2B;
 
 // The stored text up to its first zero byte, each byte shifted down by the offset.
