@@ -1,0 +1,79 @@
+// The Win32 side of the tray tests under Wine: the message pump, the driver of
+// the tray host (a Unix program that Wine starts) and what an open popup menu
+// shows. Kept apart from the tests, which see the framework's names only.
+#pragma once
+
+#include "framework/Types.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace traytest {
+
+// Handles the thread's messages until done() holds; false after timeoutMs.
+bool WaitUntil(const std::function<bool()>& done, unsigned timeoutMs = 15000);
+
+// Runs tray-driver.sh (MOBRIK_TRAY_DRIVER). Its output comes back through files
+// in a folder that both sides see: /tmp is Z:\tmp in every Wine prefix.
+class Driver {
+public:
+    Driver();
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Waits for the command while the thread keeps handling its messages; fails
+    // the test and returns nothing when the command fails.
+    std::optional<std::string> Run(const std::string& arguments);
+    // Starts the command and returns at once (from inside a menu's loop).
+    bool Launch(const std::string& arguments);
+
+private:
+    bool Start(const std::string& arguments, bool report);
+    std::string m_unixDir;
+    std::string m_windowsDir;
+};
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// The icons docked in the tray host, in screen coordinates.
+std::vector<Rect> Docked(Driver& driver);
+// The screen's pixels there as PNG bytes: enough to tell two images apart.
+std::string Grab(Driver& driver, const Rect& at);
+
+// The width of an icon's image, and the platform's standard icon width.
+int IconWidth(afx::HICON icon);
+int StandardIconWidth();
+
+// While alive, watches for an open popup menu (its loop runs the timer), notes
+// what it shows and clicks its item at position item from outside, once.
+struct MenuSeen {
+    int items = 0;
+    std::string first;
+    std::string last;
+    int defaultItem = -2;
+    bool clicked = false;
+};
+
+class MenuClicker {
+public:
+    MenuClicker(Driver& driver, int item);
+    ~MenuClicker();
+    MenuClicker(const MenuClicker&) = delete;
+    MenuClicker& operator=(const MenuClicker&) = delete;
+    const MenuSeen& Seen() const { return m_seen; }
+    // One look at the screen, from the timer.
+    static void Watch();
+
+private:
+    Driver& m_driver;
+    int m_item;
+    MenuSeen m_seen;
+    afx::UINT_PTR m_timer;
+};
+
+} // namespace traytest

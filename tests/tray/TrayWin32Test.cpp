@@ -1,0 +1,141 @@
+// The tray icon on the Win32 backend under Wine, whose shell docks the icon in a
+// real XEmbed tray host: trayer under Xvfb (tests/fixtures/with-xvfb.sh,
+// with-trayer.sh). The pointer and the screen are worked from outside, as a user
+// would (tests/tray/tray-driver.sh).
+#include "framework/Icon.h"
+#include "framework/Shell.h"
+#include "framework/Wnd.h"
+#include "res/Resource.h"
+#include "tests/tray/TrayWin32Support.h"
+#include "tray/TrayIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using traytest::WaitUntil;
+
+struct Received {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class TrayOwner : public CWnd {
+public:
+    CTrayIcon tray;
+    std::vector<Received> received;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == res::WM_TRAY_NOTIFY || message == WM_COMMAND || message == WM_USER)
+            received.push_back({message, wParam, lParam});
+        if (message == res::WM_TRAY_NOTIFY)
+            return tray.OnTrayNotification(wParam, lParam);
+        return Default();
+    }
+
+    // The position of the first message with these parameters, or -1.
+    int IndexOf(UINT message, WPARAM wParam, LPARAM lParam) const {
+        for (std::size_t i = 0; i < received.size(); ++i)
+            if (received[i].message == message && received[i].wParam == wParam &&
+                received[i].lParam == lParam)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+class TrayWin32Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_owner.CreateEx("tray owner")); }
+
+    BOOL Add() {
+        return m_owner.tray.AddIcon(&m_owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+                                    LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU);
+    }
+
+    std::optional<traytest::Rect> WaitForDockedIcon() {
+        std::vector<traytest::Rect> icons;
+        if (!WaitUntil([&] { return (icons = traytest::Docked(m_driver)).size() == 1; }))
+            return std::nullopt;
+        return icons[0];
+    }
+
+    TrayOwner m_owner;
+    traytest::Driver m_driver;
+};
+
+TEST_F(TrayWin32Test, IconsAreSharedHandlesOfTheProgramsResources) {
+    for (const UINT id : {res::IDI_APP, res::IDI_IDLE, res::IDI_NEW_MAIL, res::IDI_CHECKING,
+                          res::IDI_NO_NEW_MAIL}) {
+        const HICON icon = LoadIcon(id);
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_EQ(LoadIcon(id), icon) << "the same handle for the same id " << id;
+        EXPECT_EQ(traytest::IconWidth(icon), traytest::StandardIconWidth()) << id;
+    }
+    EXPECT_NE(LoadIcon(res::IDI_IDLE), LoadIcon(res::IDI_NEW_MAIL));
+    EXPECT_EQ(LoadIcon(131), nullptr);
+}
+
+TEST_F(TrayWin32Test, AddChangeAndDeleteSucceedAndTheTrayHostShowsTheChange) {
+    ASSERT_TRUE(Add());
+    const auto at = WaitForDockedIcon();
+    ASSERT_TRUE(at) << "the icon never docked in the tray host";
+    std::string idle;
+    ASSERT_TRUE(WaitUntil([&] { return !(idle = traytest::Grab(m_driver, *at)).empty(); }));
+
+    EXPECT_TRUE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_NEW_MAIL)));
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string now = traytest::Grab(m_driver, *at);
+        return !now.empty() && now != idle;
+    })) << "the docked icon still shows the idle image";
+    EXPECT_TRUE(m_owner.tray.ChangeIcon(LoadIcon(res::IDI_IDLE)));
+    EXPECT_TRUE(WaitUntil([&] { return traytest::Grab(m_driver, *at) == idle; }))
+        << "the idle image does not come back";
+
+    m_owner.tray.DeleteIcon();
+    EXPECT_TRUE(WaitUntil([&] { return traytest::Docked(m_driver).empty(); }))
+        << "the icon stays docked";
+    EXPECT_FALSE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_IDLE)));
+    NOTIFYICONDATA data{};
+    data.cbSize = NOTIFYICONDATA_V1_SIZE;
+    data.hWnd = m_owner.m_hWnd;
+    data.uID = res::IDR_TRAY_MENU;
+    data.uFlags = NIF_ICON;
+    data.hIcon = LoadIcon(res::IDI_IDLE);
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data)) << "the shell has no such icon any more";
+}
+
+// The right button's release reaches the owner through Wine's shell; the menu
+// opens, and a click on Exit sends IDOK to the owner, then WM_USER follows.
+TEST_F(TrayWin32Test, ARightClickOnTheDockedIconOpensTheMenuWhoseExitReachesTheOwner) {
+    ASSERT_TRUE(Add());
+    const auto at = WaitForDockedIcon();
+    ASSERT_TRUE(at) << "the icon never docked in the tray host";
+
+    traytest::MenuSeen seen;
+    {
+        traytest::MenuClicker clicker(m_driver, 2);
+        ASSERT_TRUE(m_driver.Run("click 3 " + std::to_string(at->x + at->width / 2) + " " +
+                                 std::to_string(at->y + at->height / 2)));
+        EXPECT_TRUE(WaitUntil([&] { return m_owner.IndexOf(WM_USER, 0, 0) >= 0; }))
+            << "the menu never closed";
+        seen = clicker.Seen();
+    }
+    EXPECT_TRUE(seen.clicked) << "no menu was seen";
+    EXPECT_EQ(seen.items, 3);
+    EXPECT_EQ(seen.first, "&Show/Hide");
+    EXPECT_EQ(seen.last, "&Exit");
+    EXPECT_EQ(seen.defaultItem, 0);
+    const int notify = m_owner.IndexOf(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_RBUTTONUP);
+    const int command = m_owner.IndexOf(WM_COMMAND, res::IDOK, 0);
+    const int after = m_owner.IndexOf(WM_USER, 0, 0);
+    EXPECT_GE(notify, 0) << "the right button's release did not reach the owner";
+    EXPECT_GT(command, notify) << "Exit did not reach the owner";
+    EXPECT_GT(after, command);
+}
+
+} // namespace
