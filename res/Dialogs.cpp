@@ -21,9 +21,12 @@ constexpr DialogControl kMainControls[] = {
     {IDC_MINUTES, ControlClass::Edit, "", 0, 45, 34, 44, 12, kField | kEsNumber, kExStaticEdge, 0,
      0},
     // The up arrow raises the number, through the range that validation accepts
-    // (the platform's default range, 100 down to 0, runs the other way).
+    // (the platform's default range, 100 down to 0, runs the other way). Numbers
+    // from 1000 on are written without a thousands separator, which the field
+    // could neither take as typed input nor read back as a whole number.
     {IDC_MINUTES_SPIN, ControlClass::UpDown, "Spin1", 0, 89, 34, 11, 14,
-     kControl | kUdsSetBuddyInt | kUdsAlignRight | kUdsAutoBuddy | kUdsArrowKeys | kUdsHotTrack,
+     kControl | kUdsSetBuddyInt | kUdsAlignRight | kUdsAutoBuddy | kUdsArrowKeys | kUdsHotTrack |
+         kUdsNoThousands,
      kExStaticEdge, 1, 3600},
     {IDC_STATIC, ControlClass::Static, "minutes", 0, 94, 37, 26, 8, kLabel, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "Email &Account", 0, 24, 56, 45, 8, kLabel, 0, 0, 0},

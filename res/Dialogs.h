@@ -44,6 +44,7 @@ constexpr unsigned kUdsSetBuddyInt = 0x0002;
 constexpr unsigned kUdsAlignRight = 0x0004;
 constexpr unsigned kUdsAutoBuddy = 0x0010;
 constexpr unsigned kUdsArrowKeys = 0x0020;
+constexpr unsigned kUdsNoThousands = 0x0080; // the buddy's number written without separators
 constexpr unsigned kUdsHotTrack = 0x0100;
 // Extended styles
 constexpr unsigned kExToolWindow = 0x00000080;

@@ -104,11 +104,10 @@ DialogWindow::DialogWindow(CDialog* pDialog, const res::DialogTemplate& dialogTe
 }
 
 QRect DialogWindow::ToPixels(int x, int y, int cx, int cy) const {
-    const int left = MulDiv(x, m_baseUnitX, 4);
-    const int top = MulDiv(y, m_baseUnitY, 8);
-    const int right = MulDiv(x + cx, m_baseUnitX, 4);
-    const int bottom = MulDiv(y + cy, m_baseUnitY, 8);
-    return QRect(left, top, right - left, bottom - top);
+    // As the platform places a template's controls: the position and the size
+    // are each converted.
+    return QRect(MulDiv(x, m_baseUnitX, 4), MulDiv(y, m_baseUnitY, 8), MulDiv(cx, m_baseUnitX, 4),
+                 MulDiv(cy, m_baseUnitY, 8));
 }
 
 void DialogWindow::Build() {

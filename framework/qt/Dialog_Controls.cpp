@@ -122,10 +122,9 @@ BOOL CDialog::MapDialogRect(RECT* lpRect) const {
     const qt::DialogWindow* dialog = qt::DialogOf(m_hWnd);
     if (!dialog || !lpRect)
         return FALSE;
-    const QRect pixels = dialog->ToPixels(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
-                                          lpRect->bottom - lpRect->top);
-    *lpRect = RECT{pixels.left(), pixels.top(), pixels.left() + pixels.width(),
-                   pixels.top() + pixels.height()};
+    // Each coordinate by itself, as the platform converts them.
+    const QRect corner = dialog->ToPixels(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+    *lpRect = RECT{corner.x(), corner.y(), corner.width(), corner.height()};
     return TRUE;
 }
 

@@ -39,10 +39,12 @@ template <typename Widget> Widget* ControlAs(TestDialog& dialog, int nID) {
     return dynamic_cast<Widget*>(Control(dialog, nID));
 }
 
+// Where the platform puts a template's rectangle: its position and its size
+// each converted to pixels.
 QRect Pixels(const TestDialog& dialog, int x, int y, int cx, int cy) {
-    RECT rect{x, y, x + cx, y + cy};
+    RECT rect{x, y, cx, cy};
     EXPECT_TRUE(dialog.MapDialogRect(&rect));
-    return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return QRect(rect.left, rect.top, rect.right, rect.bottom);
 }
 
 // The window's frame is known only once it is shown, after it was centred.

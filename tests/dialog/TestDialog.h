@@ -12,6 +12,8 @@
 namespace dialogtest {
 
 constexpr afx::UINT WM_RUN_STEP = afx::WM_USER + 77;
+// A timer whose tick ends a run that a failing test would leave going.
+constexpr afx::UINT_PTR kWatchdogTimer = 4711;
 
 struct Received {
     afx::UINT message;
@@ -27,7 +29,7 @@ public:
     std::function<void(TestDialog&)> whileRunning;
     // Commands that end the run with their own id, as the main window's handlers would.
     std::vector<int> endingCommands;
-    std::vector<Received> received; // WM_COMMAND, WM_SYSCOMMAND and WM_CLOSE, in order
+    std::vector<Received> received; // commands, WM_SYSCOMMAND and WM_CLOSE, in order
     bool initBeforeShow = false;
 
     // The settings form's shape, for exchange on a real form.
@@ -62,12 +64,18 @@ protected:
     }
 
     afx::LRESULT WindowProc(afx::UINT message, afx::WPARAM wParam, afx::LPARAM lParam) override {
+        if (message == afx::WM_TIMER && wParam == kWatchdogTimer) {
+            EndDialog(-2);
+            return 0;
+        }
         if (message == WM_RUN_STEP) {
             if (auto step = std::move(whileRunning))
                 step(*this);
             return 0;
         }
-        if (message == afx::WM_COMMAND || message == afx::WM_SYSCOMMAND || message == afx::WM_CLOSE)
+        // Commands, not the notices that controls send in the same message.
+        const bool command = message == afx::WM_COMMAND && afx::HIWORD(wParam) <= 1;
+        if (command || message == afx::WM_SYSCOMMAND || message == afx::WM_CLOSE)
             received.push_back({message, wParam});
         if (message == afx::WM_COMMAND) {
             for (int id : endingCommands)

@@ -1,0 +1,85 @@
+// Access to a dialog's controls by id.
+#include "framework/Dialog.h"
+
+#include "framework/win32/Win32.h"
+
+// The A/W macros of <windows.h> would rename the framework's members.
+#undef GetDlgItemText
+#undef SetDlgItemText
+
+#include <vector>
+
+namespace afx {
+
+int CDialog::GetDlgItemText(int nID, CString& rString) const {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (!control) {
+        rString.Empty();
+        return 0;
+    }
+    const int length = ::GetWindowTextLengthA(control);
+    std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
+    const int copied = ::GetWindowTextA(control, text.data(), length + 1);
+    rString = CString(text.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return rString.GetLength();
+}
+
+BOOL CDialog::SetDlgItemText(int nID, LPCTSTR lpszString) {
+    return m_hWnd ? ::SetDlgItemTextA(m_hWnd, nID, lpszString ? lpszString : "") : FALSE;
+}
+
+UINT CDialog::IsDlgButtonChecked(int nIDButton) const {
+    return m_hWnd ? ::IsDlgButtonChecked(m_hWnd, nIDButton) : BST_UNCHECKED;
+}
+
+BOOL CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
+    if (!m_hWnd || !::GetDlgItem(m_hWnd, nIDButton))
+        return FALSE;
+    return ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
+}
+
+BOOL CDialog::GotoDlgCtrl(int nID) {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (!control)
+        return FALSE;
+    // As the Tab key: the dialog manager also selects an edit control's text and
+    // moves the default button's look.
+    ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    return TRUE;
+}
+
+BOOL CDialog::SetDlgItemSel(int nID, int nStartChar, int nEndChar) {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (!control)
+        return FALSE;
+    ::SendMessageA(control, EM_SETSEL, static_cast<WPARAM>(nStartChar),
+                   static_cast<LPARAM>(nEndChar));
+    return TRUE;
+}
+
+BOOL CDialog::GetDlgItemSel(int nID, int& nStartChar, int& nEndChar) const {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (!control)
+        return FALSE;
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    nStartChar = static_cast<int>(start);
+    nEndChar = static_cast<int>(end);
+    return TRUE;
+}
+
+int CDialog::GetFocusedDlgItem() const {
+    const ::HWND focus = ::GetFocus();
+    if (!m_hWnd || !focus || !::IsChild(m_hWnd, focus))
+        return 0;
+    return ::GetDlgCtrlID(focus);
+}
+
+BOOL CDialog::MapDialogRect(RECT* lpRect) const {
+    static_assert(sizeof(RECT) == sizeof(::RECT));
+    return m_hWnd && lpRect ? ::MapDialogRect(m_hWnd, reinterpret_cast<::RECT*>(lpRect)) : FALSE;
+}
+
+} // namespace afx
