@@ -9,6 +9,14 @@
 
 namespace {
 
+// A minute of the check period. The end-to-end tests' copy of the program (app/)
+// shortens it, so that several periods fit into one test.
+#ifdef MOBRIK_TEST_MS_PER_MINUTE
+constexpr UINT kMsPerMinute = MOBRIK_TEST_MS_PER_MINUTE;
+#else
+constexpr UINT kMsPerMinute = res::kMsPerMinute;
+#endif
+
 void ShowIcon(CTrayIcon& trayIcon, unsigned iconId) {
     trayIcon.ChangeIcon(static_cast<WORD>(iconId));
 }
@@ -21,7 +29,7 @@ void CMailCheckDlg::OnHideAndCheck() {
 
     ShowWindow(SW_HIDE);
     KillTimer(res::CHECK_TIMER);
-    SetTimer(res::CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * res::kMsPerMinute, nullptr);
+    SetTimer(res::CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * kMsPerMinute, nullptr);
     m_pop3.SetServer(m_strServer, res::kPop3Port);
     m_pop3.SetCredentials(m_strUser, m_strPassword);
 }
