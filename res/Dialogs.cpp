@@ -27,7 +27,7 @@ constexpr DialogControl kMainControls[] = {
     {IDC_MINUTES_SPIN, ControlClass::UpDown, "Spin1", 0, 89, 34, 11, 14,
      kControl | kUdsSetBuddyInt | kUdsAlignRight | kUdsAutoBuddy | kUdsArrowKeys | kUdsHotTrack |
          kUdsNoThousands,
-     kExStaticEdge, 1, 3600},
+     kExStaticEdge, kMinCheckMinutes, kMaxCheckMinutes},
     {IDC_STATIC, ControlClass::Static, "minutes", 0, 94, 37, 26, 8, kLabel, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "Email &Account", 0, 24, 56, 45, 8, kLabel, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "Server add&ress:", 0, 33, 71, 52, 8, kLabel, 0, 0, 0},

@@ -46,6 +46,10 @@ constexpr const char* kPop3CreateFailed = "Unable to create the socket.";
 constexpr const char* kPop3ConnectFailed = "Unable to connect to server";
 constexpr const char* kPop3SocketError = "Socket Error";
 
+// The check interval that validation accepts, in minutes; also the up-down's range
+constexpr int kMinCheckMinutes = 1;
+constexpr int kMaxCheckMinutes = 3600;
+
 // Controls of IDD_MAIN
 constexpr int IDC_MINUTES = 1000;
 constexpr int IDC_MINUTES_SPIN = 1002;
