@@ -43,6 +43,10 @@ public: // reached by the routing table, and by tests
     void OnShowHide();
     LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
 
+    // Hide and Check's hide step: into the tray, or, where no tray host shows the
+    // icon, minimized, so that the program stays within the user's reach.
+    void HideIntoTray();
+
     HICON m_hIcon;
     CTrayIcon m_trayIcon;
     CPop3Client m_pop3;

@@ -27,7 +27,7 @@ void CMailCheckDlg::OnHideAndCheck() {
     if (!UpdateData(TRUE))
         return; // the form has told the user; timer and client stay as they were
 
-    ShowWindow(SW_HIDE);
+    HideIntoTray(); // minimized instead where no tray host shows the icon
     KillTimer(res::CHECK_TIMER);
     SetTimer(res::CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * kMsPerMinute, nullptr);
     m_pop3.SetServer(m_strServer, res::kPop3Port);

@@ -1,0 +1,13 @@
+// Whether the desktop shows notification-area icons at all.
+#pragma once
+
+#include "framework/Types.h"
+
+namespace afx {
+
+// True while a tray host runs that shows the program's notification icons (on
+// Windows the shell's taskbar; on Linux an XEmbed tray or a StatusNotifierItem
+// host). Without one, a window hidden into the tray could never be reached again.
+BOOL IsTrayHostPresent();
+
+} // namespace afx
