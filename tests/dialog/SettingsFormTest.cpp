@@ -1,0 +1,159 @@
+// The settings form's exchange with the Settings record and the Exit command, on
+// the main window with the fake dialog, message box and store.
+#include "app/MailCheckDlg.h"
+#include "framework/App.h"
+#include "framework/DataExchange.h"
+#include "res/Resource.h"
+#include "tests/fakes/EventLog.h"
+#include "tests/fakes/FakeApp.h"
+#include "tests/fakes/FakeDialog.h"
+#include "tests/fakes/FakeMessageBox.h"
+#include "tests/fakes/FakeProtect.h"
+#include "tests/fakes/FakeWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kNotANumber = "Geben Sie bitte eine ganze Zahl ein.";
+constexpr const char* kOutOfRange = "Geben Sie bitte eine ganze Zahl zwischen 1 und 3600 ein.";
+
+// The main window with its protected members in reach.
+class Form : public CMailCheckDlg {
+public:
+    using CMailCheckDlg::DoDataExchange;
+    using CMailCheckDlg::OnOK;
+};
+
+std::vector<std::string> Only(std::initializer_list<const char*> prefixes) {
+    std::vector<std::string> kept;
+    for (const std::string& event : fake::Events())
+        if (std::any_of(prefixes.begin(), prefixes.end(),
+                        [&event](const char* prefix) { return event.rfind(prefix, 0) == 0; }))
+            kept.push_back(event);
+    return kept;
+}
+
+class SettingsForm : public testing::Test {
+protected:
+    void SetUp() override {
+        fake::ResetApp();
+        fake::ResetProtect();
+        fake::ResetWnd();
+        fake::ResetDialog();
+        fake::CreateControls(res::IDD_MAIN);
+        fake::MessageBoxes() = {};
+        m_app.SetRegistryKey(res::kRegistryKey);
+    }
+
+    static fake::Control& Control(int nID) { return fake::Dialog().controls.at(nID); }
+
+    void Type(const std::string& server, const std::string& user, const std::string& password,
+              const std::string& minutes, afx::UINT playSound) {
+        Control(res::IDC_SERVER).text = server;
+        Control(res::IDC_USER).text = user;
+        Control(res::IDC_PASSWORD).text = password;
+        Control(res::IDC_MINUTES).text = minutes;
+        Control(res::IDC_PLAY_SOUND).check = playSound;
+    }
+
+    afx::CWinApp m_app;
+    Form form;
+};
+
+TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
+    form.m_strServer = "pop.example.org";
+    form.m_strUser = "someone";
+    form.m_strPassword = "s3cret";
+    form.m_nCheckMinutes = -1; // as loaded from a stored 4294967295: shown, not tested
+    form.m_bPlaySound = 1;
+    EXPECT_TRUE(form.UpdateData(FALSE));
+    EXPECT_EQ(
+        Only({"SetDlgItemText", "CheckDlgButton"}),
+        (std::vector<std::string>{"SetDlgItemText(1003, pop.example.org)",
+                                  "SetDlgItemText(1004, someone)", "SetDlgItemText(1005, s3cret)",
+                                  "SetDlgItemText(1000, -1)", "CheckDlgButton(1008, 1)"}));
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+}
+
+TEST_F(SettingsForm, ValidFormIsTakenIntoTheRecord) {
+    Type("", "  user with blanks ", "p\xC3\xA4ss word", " \t+12 ", afx::BST_UNCHECKED);
+    EXPECT_TRUE(form.UpdateData(TRUE));
+    EXPECT_EQ(form.m_strServer, "") << "texts are taken whole, the empty one too";
+    EXPECT_EQ(form.m_strUser, "  user with blanks ");
+    EXPECT_EQ(form.m_strPassword, "p\xC3\xA4ss word");
+    EXPECT_EQ(form.m_nCheckMinutes, 12);
+    EXPECT_EQ(form.m_bPlaySound, 0);
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+}
+
+TEST_F(SettingsForm, ExitWithAFailingMinutesFieldShowsOneMessageAndSavesNothing) {
+    struct Case {
+        std::string minutes;
+        const char* message;
+        int minutesAfter; // the number read when only the range failed; else the old value
+    };
+    for (const Case& c :
+         {Case{"", kNotANumber, 5}, Case{"12a", kNotANumber, 5}, Case{"-0", kNotANumber, 5},
+          Case{"+000", kNotANumber, 5}, Case{"0", kOutOfRange, 0}, Case{"00", kOutOfRange, 0},
+          Case{"3601", kOutOfRange, 3601}, Case{"12345678901", kOutOfRange, 2147483647},
+          Case{std::string(31, '0') + "5", kOutOfRange, 0}}) {
+        SCOPED_TRACE("minutes \"" + c.minutes + "\"");
+        SetUp();
+        form.m_nCheckMinutes = 5;
+        form.m_bPlaySound = 1;
+        Type("pop.example.org", "someone", "s3cret", c.minutes, afx::BST_UNCHECKED);
+        fake::Dialog().focus = res::IDC_PASSWORD;
+
+        form.OnOK();
+
+        ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
+        EXPECT_EQ(fake::MessageBoxes().shown[0].text, c.message);
+        EXPECT_EQ(fake::MessageBoxes().shown[0].type, afx::MB_ICONEXCLAMATION);
+        EXPECT_EQ(fake::Dialog().focus, res::IDC_MINUTES);
+        EXPECT_EQ(Control(res::IDC_MINUTES).selStart, 0);
+        EXPECT_EQ(Control(res::IDC_MINUTES).selEnd, static_cast<int>(c.minutes.size()));
+        EXPECT_EQ(form.m_strServer, "pop.example.org") << "the three texts are taken";
+        EXPECT_EQ(form.m_strUser, "someone");
+        EXPECT_EQ(form.m_strPassword, "s3cret");
+        EXPECT_EQ(form.m_nCheckMinutes, c.minutesAfter);
+        EXPECT_EQ(form.m_bPlaySound, 1) << "the check box comes after the failure";
+        EXPECT_TRUE(Only({"Write", "Protect"}).empty()) << "nothing is written";
+        EXPECT_TRUE(fake::Dialog().ended.empty()) << "the window stays open";
+        EXPECT_EQ(fake::Section("Halvenox\\Mobrik\\Account"), nullptr);
+    }
+}
+
+TEST_F(SettingsForm, ExitWithAValidFormSavesTheFiveValuesThenEnds) {
+    for (const bool urlWriteFails : {false, true}) {
+        SCOPED_TRACE(urlWriteFails ? "the first write fails" : "every write succeeds");
+        SetUp();
+        if (urlWriteFails)
+            fake::App().failingWrites = {"Url"};
+        Type("pop.example.org", "someone", "s3cret", "3600", afx::BST_CHECKED);
+        form.m_bPlaySound = 0;
+
+        form.OnOK();
+
+        EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+        const std::vector<std::string> steps = Only({"Write", "EndDialog"});
+        ASSERT_EQ(steps.size(), 6u);
+        EXPECT_EQ(steps[0].rfind("WriteProfileString(Account, Url", 0), 0u) << steps[0];
+        EXPECT_EQ(steps[1].rfind("WriteProfileString(Account, Username", 0), 0u) << steps[1];
+        EXPECT_EQ(steps[2].rfind("WriteProfileBinary(Account, Password", 0), 0u) << steps[2];
+        EXPECT_EQ(steps[3].rfind("WriteProfileInt(Account, CheckTime", 0), 0u) << steps[3];
+        EXPECT_EQ(steps[4].rfind("WriteProfileInt(Account, PlaySound", 0), 0u) << steps[4];
+        EXPECT_EQ(steps[5], "EndDialog(1)");
+        const auto* stored = fake::Section("Halvenox\\Mobrik\\Account");
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->count("Url"), urlWriteFails ? 0u : 1u);
+        EXPECT_EQ(stored->at("CheckTime").data, (std::vector<afx::BYTE>{0x10, 0x0E, 0, 0}));
+        EXPECT_EQ(stored->at("PlaySound").data, (std::vector<afx::BYTE>{1, 0, 0, 0}));
+    }
+}
+
+} // namespace
