@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 CPop3Client::CPop3Client() {
     // A failed start shows up as "Unable to create the socket." at the first Connect.
@@ -88,23 +89,15 @@ BOOL CPop3Client::ReadResponse(PopStep step) {
     // The reply is the line up to its LF (the end of CR LF; a bare LF ends it too),
     // gathered over as many receives as it takes within the step's deadline. Of an
     // over-long line the area keeps the first bytes; the rest is read and dropped.
+    // Bytes after the line end begin the next reply and stay in the area.
     constexpr int kArea = static_cast<int>(sizeof m_recvBuffer);
     int have = m_nBuffered; // bytes of this reply in the area
     m_nBuffered = 0;
-    int lineLength = -1;
+    const char* lf = nullptr;
     bool closed = false;
-    for (int scanned = 0; lineLength < 0;) {
-        const void* lf =
-            std::memchr(m_recvBuffer + scanned, '\n', static_cast<std::size_t>(have - scanned));
-        if (lf) {
-            lineLength = static_cast<int>(static_cast<const char*>(lf) - m_recvBuffer) + 1;
-            break;
-        }
+    int scanned = 0;
+    while (!(lf = FindLineEnd(m_recvBuffer + scanned, have - scanned)) && have < kArea && !closed) {
         scanned = have;
-        if (have == kArea || closed) {
-            lineLength = have;
-            break;
-        }
         const int received = m_socket.Receive(m_recvBuffer + have, kArea - have);
         if (received < 0) {
             m_strError = res::kPop3SocketError;
@@ -114,17 +107,18 @@ BOOL CPop3Client::ReadResponse(PopStep step) {
         closed = received == 0;
         have += received;
     }
+    const int lineLength = lf ? static_cast<int>(lf - m_recvBuffer) + 1 : have;
 
     // The text ends before the first NUL byte.
     const void* nul = std::memchr(m_recvBuffer, '\0', static_cast<std::size_t>(lineLength));
-    const auto textLength =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_recvBuffer)
-            : static_cast<std::size_t>(lineLength);
-    CString text(m_recvBuffer, textLength);
+    CString text(m_recvBuffer,
+                 nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_recvBuffer)
+                     : static_cast<std::size_t>(lineLength));
 
-    const bool complete = closed || m_recvBuffer[lineLength - 1] == '\n';
-    if (lineLength > 0 && !complete) {
-        // Drop the rest of the over-long line; the area is free again.
+    if (lf) {
+        KeepNextReply(lineLength, have);
+    } else if (!closed) {
+        // The area is full and the line goes on: drop the rest of it.
         for (;;) {
             const int received = m_socket.Receive(m_recvBuffer, kArea);
             if (received < 0) {
@@ -133,20 +127,11 @@ BOOL CPop3Client::ReadResponse(PopStep step) {
             }
             if (received == 0)
                 break;
-            const void* lf = std::memchr(m_recvBuffer, '\n', static_cast<std::size_t>(received));
-            if (lf) {
-                const int after = static_cast<int>(static_cast<const char*>(lf) - m_recvBuffer) + 1;
-                m_nBuffered = received - after;
-                std::memmove(m_recvBuffer, m_recvBuffer + after,
-                             static_cast<std::size_t>(m_nBuffered));
+            if ((lf = FindLineEnd(m_recvBuffer, received))) {
+                KeepNextReply(static_cast<int>(lf - m_recvBuffer) + 1, received);
                 break;
             }
         }
-    } else if (lineLength < have) {
-        // What follows the line end begins the next reply.
-        m_nBuffered = have - lineLength;
-        std::memmove(m_recvBuffer, m_recvBuffer + lineLength,
-                     static_cast<std::size_t>(m_nBuffered));
     }
 
     m_strResponse = std::move(text);
@@ -156,6 +141,16 @@ BOOL CPop3Client::ReadResponse(PopStep step) {
         return FALSE;
     }
     return TRUE;
+}
+
+const char* CPop3Client::FindLineEnd(const char* bytes, int count) {
+    return static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(count)));
+}
+
+// Moves the bytes between the line end and `have` to the start of the area.
+void CPop3Client::KeepNextReply(int lineLength, int have) {
+    m_nBuffered = have - lineLength;
+    std::memmove(m_recvBuffer, m_recvBuffer + lineLength, static_cast<std::size_t>(m_nBuffered));
 }
 
 // One command and its reply: a step, within one deadline.
