@@ -3,6 +3,7 @@
 #include "framework/Wnd.h"
 #include "framework/qt/QtIcon.h"
 #include "framework/qt/QtMenu.h"
+#include "framework/qt/QtShell.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -151,6 +152,15 @@ BOOL Delete(const NOTIFYICONDATA& data) {
 }
 
 } // namespace
+
+namespace qt {
+
+QSystemTrayIcon* TrayIconOf(HWND hWnd, UINT uID) {
+    const auto it = Entries().find({hWnd, uID});
+    return it == Entries().end() ? nullptr : it->second.icon;
+}
+
+} // namespace qt
 
 BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData) {
     if (!lpData)

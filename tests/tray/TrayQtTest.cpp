@@ -7,7 +7,9 @@
 #include "framework/Wnd.h"
 #include "framework/qt/QtIcon.h"
 #include "framework/qt/QtMenu.h"
+#include "framework/qt/QtShell.h"
 #include "res/Resource.h"
+#include "tests/tray/StatusNotifierWatcher.h"
 #include "tray/TrayIcon.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -337,6 +340,9 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
     });
     watcher.start();
 
+    QSystemTrayIcon* icon = qt::TrayIconOf(m_owner.m_hWnd, res::IDR_TRAY_MENU);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->contextMenu(), nullptr) << "Qt would show that one as well";
     const QPoint center = at->center();
     Click(3, center);
     EXPECT_TRUE(WaitUntil([&] { return m_owner.Got(WM_USER, 0); }))
@@ -411,6 +417,52 @@ TEST(TrayQtLateHostTest, TheIconDocksWhenATrayHostStartsAfterItWasAdded) {
     EXPECT_TRUE(WaitUntil(
         [&] { return (why = Mismatch(Grab(at), Rendered("checking", at.width()))).empty(); }, 5000))
         << "it shows the image of the last change: " << why;
+}
+
+// Run alone, on a private session bus whose StatusNotifierItem host draws tray
+// menus itself (KDE Plasma, or GNOME with its AppIndicator extension): the host
+// gets the tray menu, and a context request does not open the program's own too.
+TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
+    StatusNotifierWatcher watcher;
+    ASSERT_TRUE(watcher.Start()) << "needs a session bus (dbus-run-session)";
+
+    TrayOwner owner;
+    ASSERT_TRUE(owner.CreateEx("tray owner"));
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+    EXPECT_TRUE(WaitUntil([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); }))
+        << "Qt did not put the icon on the StatusNotifierItem host";
+
+    QSystemTrayIcon* icon = qt::TrayIconOf(owner.m_hWnd, res::IDR_TRAY_MENU);
+    ASSERT_NE(icon, nullptr);
+    QMenu* menu = icon->contextMenu();
+    ASSERT_NE(menu, nullptr) << "the host has no menu to draw";
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"&Show/Hide", "-", "&Exit"}));
+    EXPECT_EQ(menu->defaultAction(), menu->actions().value(0)) << "Show/Hide is drawn bold";
+
+    emit icon->activated(QSystemTrayIcon::Context);
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(owner.received.empty()) << "the host shows its menu: no second one";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    menu->actions().value(2)->trigger(); // the user chooses Exit in the host's menu
+    EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, res::IDOK); }));
+
+    emit icon->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, res::ID_SHOW_HIDE); }))
+        << "a double click still runs Show/Hide through the tray icon";
+    const std::vector<Received> expected{
+        {WM_COMMAND, res::IDOK, 0},
+        {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_LBUTTONDBLCLK},
+        {WM_COMMAND, res::ID_SHOW_HIDE, 0},
+    };
+    EXPECT_EQ(owner.received, expected);
+
+    owner.tray.DeleteIcon();
+    EXPECT_EQ(qt::TrayIconOf(owner.m_hWnd, res::IDR_TRAY_MENU), nullptr);
 }
 
 } // namespace
