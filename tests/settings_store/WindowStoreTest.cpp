@@ -1,0 +1,79 @@
+// CMailCheckDlg's LoadSettings and SaveSettings on the recording fakes: the
+// window's five members to and from the store, through the application object.
+#include "app/MailCheckDlg.h"
+#include "settings/Defaults.h"
+#include "settings/SettingsStore.h"
+#include "tests/fakes/EventLog.h"
+#include "tests/fakes/FakeApp.h"
+#include "tests/fakes/FakeProtect.h"
+#include "tests/settings_store/Support.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using afx::ProfileValue;
+using Type = ProfileValue::Type;
+
+constexpr const char* kAccount = "Halvenox\\Mobrik\\Account";
+
+class WindowStore : public testing::Test {
+protected:
+    void SetUp() override {
+        fake::ResetApp();
+        fake::ResetProtect();
+        fake::Events().clear();
+        m_app.emplace();
+        m_app->SetRegistryKey("Halvenox");
+        ASSERT_EQ(afx::AfxGetApp(), &*m_app);
+    }
+    std::optional<afx::CWinApp> m_app;
+};
+
+TEST_F(WindowStore, AnEmptyStoreLoadsTheConstructorsDefaults) {
+    CMailCheckDlg dlg;
+    dlg.m_strServer = "changed";
+    dlg.m_nCheckMinutes = 77;
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.m_strServer, settings::kDefaultServer);
+    EXPECT_EQ(dlg.m_strUser, settings::kDefaultUser);
+    EXPECT_EQ(dlg.m_strPassword, "");
+    EXPECT_EQ(dlg.m_nCheckMinutes, settings::kDefaultCheckMinutes);
+    EXPECT_EQ(dlg.m_bPlaySound, 1);
+    ASSERT_NE(fake::Section(kAccount), nullptr);
+    EXPECT_TRUE(fake::Section(kAccount)->empty());
+}
+
+TEST_F(WindowStore, StoredValuesReachTheMembersAndGoBackInOrder) {
+    std::string legacy = store_test::LegacyForm("OLD PASS");
+    legacy += '\0';
+    fake::Store(kAccount, "Url", {Type::Text, store_test::Bytes(std::string("") + '\0')});
+    fake::Store(kAccount, "Username", {Type::Text, store_test::Bytes(std::string("jdoe") + '\0')});
+    fake::Store(kAccount, "Password", {Type::Text, store_test::Bytes(legacy)});
+    fake::Store(kAccount, "CheckTime", {Type::Number, {0xFF, 0xFF, 0xFF, 0xFF}});
+    fake::Store(kAccount, "PlaySound", {Type::Number, {7, 0, 0, 0}});
+
+    CMailCheckDlg dlg;
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.m_strServer, "") << "present and empty";
+    EXPECT_EQ(dlg.m_strUser, "jdoe");
+    EXPECT_EQ(dlg.m_strPassword, "OLD PASS");
+    EXPECT_EQ(dlg.m_nCheckMinutes, -1);
+    EXPECT_EQ(dlg.m_bPlaySound, 1);
+
+    dlg.m_nCheckMinutes = 12;
+    fake::Events().clear();
+    dlg.SaveSettings();
+    const auto writes = fake::EventsStartingWith("Write");
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_EQ(writes[0], R"(WriteProfileString(Account, Url, ""))");
+    EXPECT_EQ(writes[1], R"(WriteProfileString(Account, Username, "jdoe"))");
+    EXPECT_TRUE(writes[2].starts_with("WriteProfileBinary(Account, Password, ")) << writes[2];
+    EXPECT_EQ(writes[3], "WriteProfileInt(Account, CheckTime, 12)");
+    EXPECT_EQ(writes[4], "WriteProfileInt(Account, PlaySound, 1)");
+    EXPECT_EQ(fake::Section(kAccount)->at("Password").type, Type::Binary);
+}
+
+} // namespace
