@@ -104,17 +104,13 @@ void Centre(DialogWindow* dialog, const QWidget* owner) {
     dialog->move(frame.topLeft());
 }
 
+// As the platform does when OnInitDialog returns TRUE.
 void FocusFirstTabStop(DialogWindow* dialog) {
     for (const auto& control : dialog->Template().controls) {
-        if (!(control.style & res::style::kTabStop))
-            continue;
-        for (QObject* child : dialog->children()) {
-            auto* widget = qobject_cast<QWidget*>(child);
-            if (widget && widget->property(kControlIdProperty).toInt() == control.id &&
-                widget->isEnabled()) {
-                widget->setFocus(Qt::TabFocusReason);
-                return;
-            }
+        QWidget* widget = dialog->Control(control.id);
+        if ((control.style & res::style::kTabStop) && widget && widget->isEnabled()) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
         }
     }
 }

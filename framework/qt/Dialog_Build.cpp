@@ -121,6 +121,9 @@ void DialogWindow::Build() {
     // A system-modal dialog is created topmost.
     if ((m_template.style & kDsSysModal) || (m_template.exStyle & kExTopmost))
         flags |= Qt::WindowStaysOnTopHint;
+    // An owned window stays above its owner, also above a topmost one.
+    if (parentWidget() && (parentWidget()->windowFlags() & Qt::WindowStaysOnTopHint))
+        flags |= Qt::WindowStaysOnTopHint;
     setWindowFlags(flags);
     setWindowTitle(QString::fromUtf8(m_template.caption ? m_template.caption : ""));
     setSizeGripEnabled(false);

@@ -411,6 +411,8 @@ TEST_F(QtDialog, AboutBoxIsOwnedByTheMainWindowAndCentredOverIt) {
                                                                "ber Mobrik"));
             EXPECT_EQ(window->parentWidget(), owner);
             EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+            EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint)
+                << "above its topmost owner";
             EXPECT_LE((window->frameGeometry().center() - owner->frameGeometry().center())
                           .manhattanLength(),
                       FrameSlack(window));
