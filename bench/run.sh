@@ -4,7 +4,8 @@
 #   check_once   CPop3Client: Connect, Stat, Quit
 #   floor        the same bytes with bare socket calls, no client logic
 #   fetchmail -c and mpop --status-only
-# and prints the medians and their ratios. RUNS (default 200) sets the runs each.
+# and prints the medians and their ratios. ROUNDS (default 5) rounds of RUNS (default
+# 60) runs of each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/linux}" && pwd)
@@ -57,22 +58,39 @@ mpop_cmd="mpop -C $work/mpoprc --status-only -q"
 $fetchmail_cmd >/dev/null 2>&1
 $mpop_cmd >/dev/null
 
-hyperfine -N --style basic --warmup 10 --runs "${RUNS:-200}" --export-csv "$work/times.csv" \
-    -n ours "$build/bench/check_once $host $port $user $quoted_password" \
-    -n floor "$build/bench/floor $host $port $user $quoted_password" \
-    -n "fetchmail -c" "$fetchmail_cmd" \
-    -n "mpop -s" "$mpop_cmd" >"$work/hyperfine.log" 2>&1 || {
-    cat "$work/hyperfine.log" >&2
-    exit 1
-}
+# Rounds of hyperfine runs, each command in turn, so that a drift of the machine's
+# load during the run touches every command alike; the figure of a command is the
+# median of its per-round medians.
+for round in $(seq "${ROUNDS:-5}"); do
+    hyperfine -N --style basic --warmup 5 --runs "${RUNS:-60}" --export-csv "$work/round$round.csv" \
+        -n ours "$build/bench/check_once $host $port $user $quoted_password" \
+        -n floor "$build/bench/floor $host $port $user $quoted_password" \
+        -n "fetchmail -c" "$fetchmail_cmd" \
+        -n "mpop -s" "$mpop_cmd" >"$work/hyperfine.log" 2>&1 || {
+        cat "$work/hyperfine.log" >&2
+        exit 1
+    }
+done
 
 # command,mean,stddev,median,user,system,min,max (seconds)
-awk -F, 'NR > 1 { median[$1] = $4 * 1000; order[NR - 1] = $1; n = NR - 1 }
+awk -F, 'FNR == 1 { next }
+{
+    if (!($1 in count)) order[++n] = $1
+    medians[$1, ++count[$1]] = $4 * 1000
+}
+function median_of(name,    i, j, k, t, v) {
+    k = count[name]
+    for (i = 1; i <= k; i++) v[i] = medians[name, i]
+    for (i = 2; i <= k; i++)
+        for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
+}
 END {
-    printf "%-14s %10s %12s\n", "check", "median ms", "vs floor"
+    for (i = 1; i <= n; i++) m[order[i]] = median_of(order[i])
+    printf "%-14s %10s %12s   (median of %d rounds)\n", "check", "median ms", "vs floor", count["ours"]
     for (i = 1; i <= n; i++)
-        printf "%-14s %10.2f %11.3fx\n", order[i], median[order[i]], median[order[i]] / median["floor"]
-    printf "\nours / floor        = %.3f  (target <= 1.05)\n", median["ours"] / median["floor"]
-    printf "ours / fetchmail -c = %.3f  (target <= 0.90)\n", median["ours"] / median["fetchmail -c"]
-    printf "ours / mpop -s      = %.3f\n", median["ours"] / median["mpop -s"]
-}' "$work/times.csv"
+        printf "%-14s %10.2f %11.3fx\n", order[i], m[order[i]], m[order[i]] / m["floor"]
+    printf "\nours / floor        = %.3f  (target <= 1.05)\n", m["ours"] / m["floor"]
+    printf "ours / fetchmail -c = %.3f  (target <= 0.90)\n", m["ours"] / m["fetchmail -c"]
+    printf "ours / mpop -s      = %.3f\n", m["ours"] / m["mpop -s"]
+}' "$work"/round*.csv
