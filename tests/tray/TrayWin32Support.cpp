@@ -128,18 +128,15 @@ std::vector<Rect> Docked(Driver& driver) {
     return icons;
 }
 
-std::string Grab(Driver& driver, const Rect& at) {
-    static int count = 0;
-    const std::string file = "grab-" + std::to_string(++count) + ".png";
-    const std::string unixDir = "/tmp/mobrik-tray-wine-" + std::to_string(::GetCurrentProcessId());
-    const auto done = driver.Run("grab " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
-                                 std::to_string(at.width) + " " + std::to_string(at.height) + " " +
-                                 unixDir + "/" + file);
-    const std::string windowsFile =
-        "Z:\\tmp\\mobrik-tray-wine-" + std::to_string(::GetCurrentProcessId()) + "\\" + file;
-    std::string png = done ? Read(windowsFile) : std::string();
-    ::DeleteFileA(windowsFile.c_str());
-    return png;
+Look LookAt(Driver& driver, const Rect& at) {
+    Look look;
+    const auto out = driver.Run("look " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+                                std::to_string(at.width) + " " + std::to_string(at.height));
+    if (out) {
+        std::istringstream fields(*out);
+        fields >> look.colours >> look.signature;
+    }
+    return look;
 }
 
 int IconWidth(afx::HICON icon) {

@@ -42,8 +42,14 @@ struct Rect {
 
 // The icons docked in the tray host, in screen coordinates.
 std::vector<Rect> Docked(Driver& driver);
-// The screen's pixels there as PNG bytes: enough to tell two images apart.
-std::string Grab(Driver& driver, const Rect& at);
+// What the screen shows there: how many colours, and a hash of the pixels that
+// tells two images apart. Empty when the screen could not be read.
+struct Look {
+    int colours = 0;
+    std::string signature;
+    bool operator==(const Look&) const = default;
+};
+Look LookAt(Driver& driver, const Rect& at);
 
 // The width of an icon's image, and the platform's standard icon width.
 int IconWidth(afx::HICON icon);

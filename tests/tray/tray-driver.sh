@@ -5,6 +5,8 @@
 #                            (absolute screen position), nothing when none is docked
 #   click BUTTON X Y [COUNT] moves the pointer to (X, Y) and clicks BUTTON COUNT times
 #   grab X Y WIDTH HEIGHT FILE  the screen's pixels there, as an 8-bit RGBA PNG
+#   look X Y WIDTH HEIGHT    "COLOURS SIGNATURE" of the screen's pixels there: how
+#                            many colours, and a hash that tells images apart
 # Each command writes "ok" or "failed: why" as the last line of $MOBRIK_DRIVER_STATUS
 # when that is set (a Windows program under Wine sees no exit code of Unix programs).
 set -uo pipefail
@@ -63,6 +65,12 @@ grab)
     [ $# -ge 6 ] || fail "usage: grab X Y WIDTH HEIGHT FILE"
     import -window root -crop "${4}x${5}+${2}+${3}" +repage -depth 8 "PNG32:$6" ||
         fail "cannot grab the screen"
+    status ok
+    ;;
+look)
+    [ $# -ge 5 ] || fail "usage: look X Y WIDTH HEIGHT"
+    import -window root -crop "${4}x${5}+${2}+${3}" +repage -depth 8 miff:- |
+        identify -format '%k %#\n' - || fail "cannot grab the screen"
     status ok
     ;;
 *)
