@@ -46,9 +46,8 @@ BOOL CPop3Client::Connect() {
         return FALSE;
     }
     m_socket.StartDeadline();
-    if (!ReadResponse(STEP_GREETING) ||
-        !SendCommand(CString("USER ") + GetUser() + "\r\n", STEP_USER) ||
-        !SendCommand(CString("PASS ") + GetPassword() + "\r\n", STEP_PASS)) {
+    if (!ReadResponse(STEP_GREETING) || !SendAccountCommand("USER ", GetUser(), STEP_USER) ||
+        !SendAccountCommand("PASS ", GetPassword(), STEP_PASS)) {
         CloseSocket();
         return FALSE;
     }
@@ -159,6 +158,17 @@ BOOL CPop3Client::SendCommand(const CString& line, PopStep step) {
     // The result is not examined: a failed send shows as the failure of the reply.
     m_socket.Send(line.GetString(), line.GetLength());
     return ReadResponse(step);
+}
+
+// A CR or LF inside the user name or password would end the command early and
+// send the rest as commands of their own (DELE among them): such a value is
+// refused at its step, as the server would refuse it, and none of it is sent.
+BOOL CPop3Client::SendAccountCommand(const char* command, const CString& value, PopStep step) {
+    if (value.View().find_first_of("\r\n") != std::string_view::npos) {
+        m_strError = res::kPop3StepFailures[step];
+        return FALSE;
+    }
+    return SendCommand(CString(command) + value + "\r\n", step);
 }
 
 void CPop3Client::CloseSocket() {

@@ -56,6 +56,7 @@ protected:
 
 private:
     BOOL SendCommand(const CString& line, PopStep step);
+    BOOL SendAccountCommand(const char* command, const CString& value, PopStep step);
     static const char* FindLineEnd(const char* bytes, int count);
     void KeepNextReply(int lineLength, int have);
     void CloseSocket();

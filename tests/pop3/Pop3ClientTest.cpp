@@ -313,6 +313,31 @@ TEST(Pop3Client, CredentialsReachTheServerByteForByte) {
     EXPECT_EQ(server.Received(), "USER J\xF6rg M\r\nPASS p\xE4ss word\r\nQUIT\r\n");
 }
 
+TEST(Pop3Client, LineBreaksInTheAccountNeverReachTheServer) {
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* error;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"u\r\nDELE 1", "p", "Bad user name", ""},
+        {"u\nDELE 1", "p", "Bad user name", ""},
+        {"u", "p\rDELE 1", "Invalid username/password combination", "USER u\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        ScriptedServer server({Say("+OK ready\r\n"), Hear(), Say("+OK\r\n")});
+        Probe client;
+        client.SetServer("127.0.0.1", server.Port());
+        client.SetCredentials(c.user, c.password);
+        EXPECT_EQ(client.Connect(), FALSE);
+        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_EQ(server.Received(), c.sent);
+    }
+}
+
 TEST(Pop3Client, NullArgumentsChangeNothing) {
     Probe client;
     client.SetServer("mail.example", 110);
