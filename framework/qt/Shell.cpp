@@ -11,6 +11,7 @@
 #include <QDBusInterface>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <cstring>
 #include <map>
@@ -104,11 +105,23 @@ HMENU GiveHostMenu(QSystemTrayIcon* icon, const IconKey& key) {
     return hMenu;
 }
 
+// The platform's shell draws a change from a process of its own, so it shows
+// also while the caller then blocks (the check cycle's animation sleeps between
+// frames). Qt draws the XEmbed icon in this process, on the next turn of the
+// event loop: draw it now instead.
+void PaintDockedIcons() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->objectName() == QStringLiteral("QSystemTrayIconSys"))
+            widget->repaint();
+}
+
 void Apply(TrayEntry& entry, const NOTIFYICONDATA& data) {
     if (data.uFlags & NIF_MESSAGE)
         entry.callbackMessage = data.uCallbackMessage;
-    if (data.uFlags & NIF_ICON)
+    if (data.uFlags & NIF_ICON) {
         entry.icon->setIcon(qt::IconOf(data.hIcon));
+        PaintDockedIcons();
+    }
     if (data.uFlags & NIF_TIP)
         entry.icon->setToolTip(TipOf(data));
 }

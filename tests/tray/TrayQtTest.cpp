@@ -28,10 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -292,6 +294,31 @@ TEST_F(TrayQtTest, TheDockedIconShowsTheRenderedImagesUntilRemoved) {
     m_owner.tray.DeleteIcon();
     EXPECT_TRUE(WaitUntil([] { return Docked().empty(); })) << "the icon stays in the tray";
     EXPECT_FALSE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_IDLE)));
+}
+
+// The check cycle changes the image and then blocks its thread (the animation's
+// pauses, the wait for the server): the change must show meanwhile, as the
+// platform's shell shows it from a process of its own.
+TEST_F(TrayQtTest, AChangeShowsAlsoWhileTheProgramThenBlocks) {
+    ASSERT_TRUE(Add());
+    const auto at = WaitForDockedIcon();
+    ASSERT_TRUE(at);
+    std::string why;
+    ASSERT_TRUE(ShowsImage(*at, "idle", &why)) << why;
+
+    EXPECT_TRUE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_CHECKING)));
+    // From here on this thread handles nothing until the look from outside ends.
+    bool shown = false;
+    std::thread look([&] {
+        const QImage expected = Rendered("checking", at->width());
+        for (int attempt = 0; attempt < 30 && !shown; ++attempt) {
+            shown = Mismatch(Grab(*at), expected).empty();
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    look.join();
+    EXPECT_TRUE(shown) << "the checking image appeared only once the program handled events";
 }
 
 // A right click on the docked icon opens one menu, the tray icon's own, at the

@@ -66,13 +66,20 @@ Driver::~Driver() {
     ::RemoveDirectoryA(m_windowsDir.c_str());
 }
 
-std::optional<std::string> Driver::Run(const std::string& arguments) {
+std::optional<std::string> Driver::Run(const std::string& arguments, bool pump) {
     for (const char* file : {"out", "err", "rc"})
         ::DeleteFileA((m_windowsDir + "\\" + file).c_str());
     if (!Start(arguments, true))
         return std::nullopt;
     const std::string rc = m_windowsDir + "\\rc";
-    if (!WaitUntil([&] { return Exists(rc); }, 20000)) {
+    bool finished = false;
+    if (pump) {
+        finished = WaitUntil([&] { return Exists(rc); }, 20000);
+    } else {
+        for (int waited = 0; waited < 20000 && !(finished = Exists(rc)); waited += 10)
+            ::Sleep(10);
+    }
+    if (!finished) {
         ADD_FAILURE() << "tray-driver.sh " << arguments << " did not finish";
         return std::nullopt;
     }
@@ -128,10 +135,11 @@ std::vector<Rect> Docked(Driver& driver) {
     return icons;
 }
 
-Look LookAt(Driver& driver, const Rect& at) {
+Look LookAt(Driver& driver, const Rect& at, bool pump) {
     Look look;
     const auto out = driver.Run("look " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
-                                std::to_string(at.width) + " " + std::to_string(at.height));
+                                    std::to_string(at.width) + " " + std::to_string(at.height),
+                                pump);
     if (out) {
         std::istringstream fields(*out);
         fields >> look.colours >> look.signature;

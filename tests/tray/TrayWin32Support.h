@@ -24,9 +24,10 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // Waits for the command while the thread keeps handling its messages; fails
-    // the test and returns nothing when the command fails.
-    std::optional<std::string> Run(const std::string& arguments);
+    // Waits for the command while the thread keeps handling its messages (or,
+    // with pump false, handles nothing meanwhile); fails the test and returns
+    // nothing when the command fails.
+    std::optional<std::string> Run(const std::string& arguments, bool pump = true);
     // Starts the command and returns at once (from inside a menu's loop).
     bool Launch(const std::string& arguments);
 
@@ -49,7 +50,7 @@ struct Look {
     std::string signature;
     bool operator==(const Look&) const = default;
 };
-Look LookAt(Driver& driver, const Rect& at);
+Look LookAt(Driver& driver, const Rect& at, bool pump = true);
 
 // The width of an icon's image, and the platform's standard icon width.
 int IconWidth(afx::HICON icon);

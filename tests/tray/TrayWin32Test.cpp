@@ -105,9 +105,15 @@ TEST_F(TrayWin32Test, AddChangeAndDeleteSucceedAndTheTrayHostShowsTheChange) {
     EXPECT_TRUE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_NEW_MAIL)));
     EXPECT_TRUE(WaitUntil([&] { return drawn(&newMail) && newMail.signature != idle.signature; }))
         << "the docked icon still shows the idle image";
+    // The check cycle changes the image and then blocks its thread: the change
+    // shows meanwhile.
     EXPECT_TRUE(m_owner.tray.ChangeIcon(LoadIcon(res::IDI_IDLE)));
-    EXPECT_TRUE(WaitUntil([&] { return drawn(&look) && look.signature != newMail.signature; }))
-        << "the docked icon still shows the new-mail image";
+    bool shown = false;
+    for (int attempt = 0; attempt < 30 && !shown; ++attempt) {
+        look = traytest::LookAt(m_driver, *at, false);
+        shown = look.colours >= 3 && look.signature != newMail.signature;
+    }
+    EXPECT_TRUE(shown) << "the docked icon still shows the new-mail image";
 
     m_owner.tray.DeleteIcon();
     EXPECT_TRUE(WaitUntil([&] { return traytest::Docked(m_driver).empty(); }))
