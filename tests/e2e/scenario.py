@@ -597,7 +597,10 @@ def main():
     parser.add_argument("--minute-ms", type=int, default=60000)
     parser.add_argument("--scenario", choices=["full", "one-period"], required=True)
     ARGS = args = parser.parse_args()
-    for name in ("DISPLAY", "MOBRIK_DOVECOT_MAILDIR", "DBUS_SESSION_BUS_ADDRESS"):
+    needed = ["DISPLAY", "MOBRIK_DOVECOT_MAILDIR", "MOBRIK_POP3_LOG"]
+    if args.build == "linux":
+        needed.append("DBUS_SESSION_BUS_ADDRESS")
+    for name in needed:
         check(os.environ.get(name), f"{name} is not set: run inside the fixtures")
 
     env = dict(os.environ)
