@@ -10,7 +10,7 @@ export WINEARCH=win64
 wine_env_init() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
-        timeout 120 wineboot -i </dev/null >/dev/null 2>&1
+        timeout 120 wineboot -i </dev/null >/dev/null 2>&1 || return 1
         local reg
         reg=$(mktemp --suffix=.reg)
         cat >"$reg" <<'REG'
@@ -25,14 +25,15 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Drivers]
 "Audio"=""
 REG
-        timeout 60 wine regedit /S "$reg" </dev/null >/dev/null 2>&1
+        timeout 60 wine regedit /S "$reg" </dev/null >/dev/null 2>&1 || true
         rm -f "$reg"
-        timeout 60 wineserver -w </dev/null >/dev/null 2>&1
+        timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
     # A persistent server, and Wine's helpers started once with their output
     # away from ctest's pipes, so that test runs do not wait on them.
-    wineserver -p </dev/null >/dev/null 2>&1
-    timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
+    # (A server already running for this prefix is fine.)
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     return 0
 }
 
