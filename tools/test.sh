@@ -11,10 +11,14 @@ for preset in linux linux-asan; do
 done
 cmake --preset windows
 cmake --build --preset windows
+# The fuzz targets (clang, libFuzzer), each for a short fixed run; tools/fuzz-long.sh runs millions.
+cmake --preset fuzz
+cmake --build --preset fuzz
 
 status=0
 ctest --preset linux || status=1
 ASAN_OPTIONS=detect_leaks=1 ctest --preset linux-asan || status=1
+ctest --preset fuzz || status=1
 
 . tools/wine-env.sh
 wine_env_init
