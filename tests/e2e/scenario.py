@@ -181,6 +181,18 @@ class Tray:
         run(TRAY_DRIVER, "click", str(button), str(x + w // 2), str(y + h // 2), str(count))
 
 
+def geometry_of(window):
+    """(x, y, width, height) of a window on the screen."""
+    info = run("xwininfo", "-id", window)
+    return tuple(int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+                 for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def new_popup(before):
+    """A menu that has opened since before: a new mapped top-level window."""
+    return [g for w, g in mapped_top_windows().items() if w not in before and g[0] > 20 and g[1] > 10]
+
+
 def mapped_top_windows():
     out = run("xwininfo", "-root", "-children", check_status=False)
     windows = {}
@@ -495,8 +507,7 @@ def describe(seen):
 def exit_from_tray(program, tray, icon):
     before = mapped_top_windows()
     tray.click(icon, 3)
-    popup = wait_for("the tray menu", lambda: [g for w, g in mapped_top_windows().items()
-                                               if w not in before and g[0] > 20 and g[1] > 20], 10)
+    popup = wait_for("the tray menu", lambda: new_popup(before), 10)
     width, height, x, y = popup[0]
     # Two items, Show/Hide above Exit: the lower quarter is Exit.
     run(TRAY_DRIVER, "click", "1", str(x + width // 2), str(y + height * 3 // 4))
@@ -508,6 +519,35 @@ def exit_from_tray(program, tray, icon):
     check(gone, "the tray icon stayed")
     check(not tray.icons(), f"tray icons left: {tray.icons()}")
     log("  the tray icon is gone")
+
+
+def open_about(program, args):
+    """The About item of the window's menu opens the About box; OK ends it and
+    the main window is as it was."""
+    before = mapped_top_windows()
+    if args.build == "linux":
+        # The window's context menu: a right-click on the form's background.
+        x, y, width, height = geometry_of(program.window)
+        run(TRAY_DRIVER, "click", "3", str(x + 6), str(y + height // 2))
+        menu = wait_for("the window's context menu", lambda: new_popup(before), 10)[0]
+        run(TRAY_DRIVER, "click", "1", str(menu[2] + menu[0] // 2), str(menu[3] + menu[1] // 2))
+        how = "a right-click on the form and its one item"
+    else:
+        program.keys("alt+space")
+        wait_for("the system menu", lambda: new_popup(before), 10)
+        program.keys("o")
+        how = "the system menu (Alt+Space) and its access key o"
+    about = wait_for("the About box", lambda: run(
+        "xdotool", "search", "--onlyvisible", "--name", "^Info .+ber Mobrik$",
+        check_status=False).split(), 10)[0]
+    run("xdotool", "windowfocus", about, check_status=False)
+    time.sleep(0.5)
+    program.keys("Return")
+    wait_for("the About box to close", lambda: "IsViewable" not in run(
+        "xwininfo", "-id", about, check_status=False), 10)
+    check(program.visible(), "the main window went with the About box")
+    log(f"  the About box opened from {how}, and Enter on its OK button closed it")
+    program.focus()
 
 
 def full(args, env, program, tray, recorder):
@@ -549,11 +589,16 @@ def full(args, env, program, tray, recorder):
     expected = {"minutes": "1", "server": "127.0.0.1", "user": USER}
     check(values == expected, f"the next start shows {values}, not {expected}")
     log(f"next start: the form shows the saved values {values}")
-    program.keys("Return")
+    open_about(program, args)
+    # Wine draws the window's frame itself and takes Alt+F4 as the system menu's
+    # Close; Xvfb has no window manager to do that for the Linux build.
+    close = "alt+F4" if args.build == "wine" else "Return"
+    program.keys(close)
     hidden_at = time.monotonic()
     wait_for("the window to hide", lambda: not program.visible(), 10)
+    log(f"  {close} hid the window into the tray")
     icon = tray.icon()
-    watch_check(tray, icon, hidden_at, "Enter", "new mail", "first check with the saved password")
+    watch_check(tray, icon, hidden_at, close, "new mail", "first check with the saved password")
     # Show/Hide: a double-click on the tray icon shows the window again.
     tray.click(icon, 1, 2)
     wait_for("the window to come back", program.visible, 10)
@@ -589,13 +634,53 @@ def one_period(args, env, program, tray, recorder):
         check(1.0 < sounds[0][1] < 2.0, f"a sound of {sounds[0][1]:.2f} s")
 
 
+def grab(path, x, y, width, height, scale=1):
+    run("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+        "-depth", "8", f"PNG32:{path}")
+    if scale != 1:  # pixels kept sharp, so that a 22-pixel icon can be seen
+        run("convert", path, "-filter", "point", "-resize", f"{scale * 100}%", f"PNG32:{path}")
+
+
+def screenshots(args, env, program, tray, recorder):
+    """The form and the tray icon's states, as PNGs in --out."""
+    os.makedirs(args.out, exist_ok=True)
+    prefix = os.path.join(args.out, args.build)
+    program.start()
+    time.sleep(1)
+    grab(f"{prefix}-form.png", *geometry_of(program.window))
+    icon = tray.icon()
+    x, y, w, h = icon
+
+    def tray_shot(state):
+        grab(f"{prefix}-tray-{state.replace(' ', '-')}.png", max(0, x - 4), max(0, y - 1),
+             w + 8, h + 2, scale=4)
+        log(f"  {state}: {prefix}-tray-{state.replace(' ', '-')}.png")
+
+    tray_shot("idle")
+    program.replace("1")
+    for value in ("127.0.0.1", USER, PASSWORD):
+        program.keys("Tab")
+        program.replace(value)
+    deliver(1)
+    program.keys("Return")
+    wanted = ["checking", "new mail"] if animation_required() else ["new mail"]
+    for state in wanted:
+        tray.watch(icon, {state}, args.minute_ms / 1000 * 2 + 10)
+        tray_shot(state)
+    tray.watch(icon, {"no new mail"}, args.minute_ms / 1000 * 2 + 10)
+    tray_shot("no new mail")
+    program.kill()
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", choices=["linux", "wine"], required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--minute-ms", type=int, default=60000)
-    parser.add_argument("--scenario", choices=["full", "one-period"], required=True)
+    parser.add_argument("--scenario", choices=["full", "one-period", "screenshots"],
+                        required=True)
+    parser.add_argument("--out", help="screenshots: the folder for the pictures")
     ARGS = args = parser.parse_args()
     needed = ["DISPLAY", "MOBRIK_DOVECOT_MAILDIR", "MOBRIK_POP3_LOG"]
     if args.build == "linux":
@@ -615,7 +700,8 @@ def main():
     started = time.monotonic()
     try:
         recorder.start()
-        (full if args.scenario == "full" else one_period)(args, env, program, tray, recorder)
+        scenario = {"full": full, "one-period": one_period, "screenshots": screenshots}
+        scenario[args.scenario](args, env, program, tray, recorder)
     except Failure as failure:
         log(f"FAILED: {failure}")
         shot = os.path.join(tempfile.gettempdir(), f"mobrik-e2e-{args.build}-failure.png")
