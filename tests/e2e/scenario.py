@@ -4,7 +4,7 @@ server with a real tray host, keyring, audio server and POP3 mailbox (see the
 fixtures in tests/fixtures and tests/e2e), driven with the keyboard and the mouse
 from outside (xdotool), its tray icon read from the screen.
 
-    scenario.py --build linux|wine --program PATH --minute-ms N --scenario full|one-period
+    scenario.py --build linux|wine --program PATH --minute-ms N --scenario NAME
 
 full: first start shows the defaults and the idle icon; server, user, password
   and 1 minute typed; Enter hides; checks find new mail (sound heard), new mail
@@ -13,6 +13,8 @@ full: first start shows the defaults and the idle icon; server, user, password
   is checked (the password not in it); the next start shows the saved values and
   logs in with the saved password; Escape ends it without saving.
 one-period: the same start and typing, then one real period to new mail, and Exit.
+no-tray: no tray host runs; Enter leaves the window on the screen, the checks run.
+screenshots: the form and the tray icon's states as PNGs in --out.
 
 Prints the timings it saw. Exits non-zero on the first thing that is not as a
 user would expect.
@@ -634,6 +636,30 @@ def one_period(args, env, program, tray, recorder):
         check(1.0 < sounds[0][1] < 2.0, f"a sound of {sounds[0][1]:.2f} s")
 
 
+def no_tray(args, env, program, tray, recorder):
+    """A desktop without a tray host: Hide and Check leaves the window within
+    reach (minimized where a window manager can minimize, else in place), and
+    the checks run all the same."""
+    check(not tray.icons(), "a tray host runs")
+    program.start()
+    program.replace("1")
+    for value in ("127.0.0.1", USER, PASSWORD):
+        program.keys("Tab")
+        program.replace(value)
+    before = connections()
+    program.keys("Return")
+    entered = time.monotonic()
+    time.sleep(1.5)
+    check(program.visible(), "Hide and Check hid the window with no tray icon to bring it back")
+    log("no tray host: Enter left the window on the screen")
+    wait_for("a check", lambda: connections() > before, args.minute_ms / 1000 * 1.5 + 10)
+    log(f"  the check ran {time.monotonic() - entered:.2f} s after Enter")
+    program.focus()
+    program.keys("Escape")
+    program.wait_end()
+    log("  Escape ended the program")
+
+
 def grab(path, x, y, width, height, scale=1):
     run("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
         "-depth", "8", f"PNG32:{path}")
@@ -678,7 +704,7 @@ def main():
     parser.add_argument("--build", choices=["linux", "wine"], required=True)
     parser.add_argument("--program", required=True)
     parser.add_argument("--minute-ms", type=int, default=60000)
-    parser.add_argument("--scenario", choices=["full", "one-period", "screenshots"],
+    parser.add_argument("--scenario", choices=["full", "one-period", "no-tray", "screenshots"],
                         required=True)
     parser.add_argument("--out", help="screenshots: the folder for the pictures")
     ARGS = args = parser.parse_args()
@@ -700,7 +726,8 @@ def main():
     started = time.monotonic()
     try:
         recorder.start()
-        scenario = {"full": full, "one-period": one_period, "screenshots": screenshots}
+        scenario = {"full": full, "one-period": one_period, "no-tray": no_tray,
+                    "screenshots": screenshots}
         scenario[args.scenario](args, env, program, tray, recorder)
     except Failure as failure:
         log(f"FAILED: {failure}")
