@@ -155,7 +155,9 @@ if [ "$demo" = yes ]; then
 fi
 if [ "$build" = windows ]; then
     echo "Starting ${program[*]} (Wine prefix $WINEPREFIX)"
+    echo "On Windows itself, run build/windows/mobrik.exe as it is: it needs no DLL of its own."
 else
     echo "Starting ${program[*]}"
+    echo "The Windows build: tools/run.sh --windows builds mobrik.exe and runs it here under Wine."
 fi
 "${program[@]}"
