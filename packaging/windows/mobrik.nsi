@@ -1,0 +1,157 @@
+; The Windows installer: Mobrik for the current user, no administrator rights.
+; Built by packaging/CMakeLists.txt, which passes the project's version and the
+; files: makensis -DMOBRIK_VERSION=1.0 -DMOBRIK_VERSION_QUAD=1.0.0.0
+;   -DMOBRIK_EXE=mobrik.exe -DMOBRIK_ICON=app.ico -DMOBRIK_OUTFILE=setup.exe mobrik.nsi
+;
+; Silent use:  setup.exe /S [/NOAUTOSTART] [/D=folder]   (no start-at-login entry
+;              with /NOAUTOSTART; /D must come last)
+;              uninstall.exe /S [/REMOVESETTINGS]         (the settings stay unless
+;              /REMOVESETTINGS is given)
+
+!ifndef MOBRIK_VERSION | MOBRIK_VERSION_QUAD | MOBRIK_EXE | MOBRIK_ICON | MOBRIK_OUTFILE
+  !error "packaging/CMakeLists.txt passes MOBRIK_VERSION, MOBRIK_VERSION_QUAD, MOBRIK_EXE, MOBRIK_ICON and MOBRIK_OUTFILE"
+!endif
+
+Unicode true
+; mobrik.exe is a 64-bit program.
+Target amd64-unicode
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+
+!include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include Sections.nsh
+
+!define PRODUCT "Mobrik"
+!define PROGRAM "mobrik.exe"
+; The program keeps its settings under the maker's key, in a subkey named after
+; the program file.
+!define SETTINGS_KEY "Software\Halvenox\mobrik"
+!define MAKER_KEY "Software\Halvenox"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Mobrik"
+!define SHORTCUT "$SMPROGRAMS\Mobrik.lnk"
+
+Name "${PRODUCT}"
+OutFile "${MOBRIK_OUTFILE}"
+RequestExecutionLevel user
+InstallDir "$LOCALAPPDATA\Programs\Mobrik"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${MOBRIK_VERSION}"
+
+VIProductVersion "${MOBRIK_VERSION_QUAD}"
+VIFileVersion "${MOBRIK_VERSION_QUAD}"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${MOBRIK_VERSION}"
+VIAddVersionKey /LANG=0 "FileVersion" "${MOBRIK_VERSION}"
+VIAddVersionKey /LANG=0 "CompanyName" "Halvenox"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${MOBRIK_VERSION} Setup"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 Halvenox"
+
+!define MUI_ICON "${MOBRIK_ICON}"
+!define MUI_UNICON "${MOBRIK_ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM}"
+!define MUI_FINISHPAGE_RUN_TEXT "Start Mobrik now"
+
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; A running Mobrik holds its program file: it must end (tray menu, Exit) before
+; the file is replaced or removed. Silent runs give up instead of asking.
+!macro WaitUntilProgramEnded un
+Function ${un}WaitUntilProgramEnded
+  ${DoWhile} ${FileExists} "$INSTDIR\${PROGRAM}"
+    ClearErrors
+    FileOpen $0 "$INSTDIR\${PROGRAM}" a
+    ${IfNot} ${Errors}
+      FileClose $0
+      ${Break}
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Mobrik is running. End it (tray icon menu, Exit), then choose Retry." \
+      /SD IDCANCEL IDRETRY +2
+    Abort
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro WaitUntilProgramEnded ""
+!insertmacro WaitUntilProgramEnded "un."
+
+Section "Mobrik" SecProgram
+  SectionIn RO
+  Call WaitUntilProgramEnded
+  SetOutPath "$INSTDIR"
+  File "/oname=${PROGRAM}" "${MOBRIK_EXE}"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "${SHORTCUT}" "$INSTDIR\${PROGRAM}" "" "$INSTDIR\${PROGRAM}" 0 \
+    SW_SHOWNORMAL "" "Watch a POP3 mailbox and show new mail in the tray"
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${MOBRIK_VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Halvenox"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM},0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+
+  ; An installation over an earlier one starts at login only if chosen again.
+  DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+SectionEnd
+
+Section "Start Mobrik when I log in" SecAutostart
+  WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${PROGRAM}"'
+SectionEnd
+
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/NOAUTOSTART" $1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecAutostart}
+  ${EndIf}
+FunctionEnd
+
+Section "un.Mobrik" UnSecProgram
+  SectionIn RO
+  Call un.WaitUntilProgramEnded
+  Delete "$INSTDIR\${PROGRAM}"
+  Delete "${SHORTCUT}"
+  DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd
+
+Section /o "un.Remove my settings" UnSecSettings
+  DeleteRegKey HKCU "${SETTINGS_KEY}"
+  ; Other programs of the maker may keep theirs beside it.
+  DeleteRegKey /ifempty HKCU "${MAKER_KEY}"
+SectionEnd
+
+; The folder goes last: once it is gone, the uninstaller has done everything.
+Section "-un.Folder"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+SectionEnd
+
+Function un.onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/REMOVESETTINGS" $1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${UnSecSettings}
+  ${EndIf}
+FunctionEnd
