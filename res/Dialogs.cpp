@@ -49,7 +49,7 @@ constexpr DialogControl kMainControls[] = {
 
 constexpr DialogControl kAboutControls[] = {
     {IDC_STATIC, ControlClass::Static, "", IDI_APP, 11, 17, 20, 20, kControl | kSsIcon, 0, 0, 0},
-    {IDC_STATIC, ControlClass::Static, "Mobrik Version 1.0", 0, 40, 10, 119, 8,
+    {IDC_STATIC, ControlClass::Static, "Mobrik Version " MOBRIK_VERSION, 0, 40, 10, 119, 8,
      kLabel | kSsNoPrefix, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "Copyright (C) 2026 Halvenox", 0, 40, 25, 119, 8, kLabel, 0,
      0, 0},

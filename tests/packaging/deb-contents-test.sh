@@ -55,8 +55,10 @@ $(diff <(LC_ALL=C sort <<<"$expected") <(echo "$actual") || true)"
 
 # The program is this platform's executable, stripped of its symbols.
 program=$tmp/root/usr/bin/mobrik
-readelf -h "$program" | grep -q 'Machine:.*X86-64' || fail "usr/bin/mobrik is no x86-64 program"
-! readelf -S "$program" | grep -q '\.symtab' || fail "usr/bin/mobrik is not stripped"
+readelf -h "$program" | grep 'Machine:.*X86-64' >/dev/null || fail "usr/bin/mobrik is no x86-64 program"
+! readelf -S "$program" | grep '\.symtab' >/dev/null || fail "usr/bin/mobrik is not stripped"
+# Its About box tells the package's version.
+strings "$program" | grep -x "Mobrik Version $version" >/dev/null || fail "the About box does not say $version"
 
 # Each hicolor PNG has the size of its folder (the PNG header's width and height).
 for png in "$tmp"/root/usr/share/icons/hicolor/*x*/apps/mobrik.png; do

@@ -77,6 +77,18 @@ check_installed() {
     [ "$(reg_value "$uninstall_key" QuietUninstallString)" = "\"$install_dir_win\\uninstall.exe\" /S" ] ||
         fail "QuietUninstallString: '$(reg_value "$uninstall_key" QuietUninstallString)'"
 }
+# One version: the installer's and the program's version resources, the About box.
+version_of() {
+    strings -n 3 -el "$1" | grep -A1 -x "$2" | sed -n 2p
+}
+for exe in "$setup" "$built_exe"; do
+    for key in FileVersion ProductVersion; do
+        [ "$(version_of "$exe" $key)" = "$version" ] ||
+            fail "$(basename "$exe"): $key is '$(version_of "$exe" $key)', not $version"
+    done
+done
+strings "$built_exe" | grep -x "Mobrik Version $version" >/dev/null || fail "the About box does not say $version"
+
 check_removed() {
     [ ! -e "$install_dir" ] || fail "$install_dir is left"
     [ ! -e "$shortcut" ] || fail "the Start-menu entry is left"
