@@ -14,6 +14,12 @@ cmake --build --preset windows
 # The fuzz targets (clang, libFuzzer), each for a short fixed run; tools/fuzz-long.sh runs millions.
 cmake --preset fuzz
 cmake --build --preset fuzz
+# What users install, into build/packages/; tests/packaging installs, starts and
+# removes the packages (the .deb with apt-get: as root).
+tools/package.sh
+if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
+    echo "tools/test.sh: not root: packaging_deb_install (apt-get install of the .deb) is skipped" >&2
+fi
 
 status=0
 ctest --preset linux || status=1
