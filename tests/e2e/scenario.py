@@ -481,22 +481,11 @@ def watch_check(tray, icon, since, since_what, expect, label):
     # The icon may have shown expect before the check already (unpainted frames).
     result_at = max(seen[-1][0], connected_at)
     checking = [t for t, s in seen if s == "checking"]
-    if checking:
-        first_checking = checking[0]
-    else:
-        check(not animation_required(), f"{label}: no checking animation: {describe(seen)}")
-        first_checking = result_at - ANIMATION_S
-        log(f"  {label}: KNOWN FAULT: the checking frames were not painted")
+    check(bool(checking), f"{label}: no checking animation: {describe(seen)}")
+    first_checking = checking[0]
     log(f"  {label}: checking {start + first_checking - since:.2f} s after {since_what}, "
         f"{expect} {result_at - first_checking:.2f} s later; frames {describe(seen)}")
     return start + result_at
-
-
-def animation_required():
-    # Known fault of the Qt tray backend: it repaints the icon only when the event
-    # loop runs, and the animation's pauses hold the loop, so on Linux the checking
-    # frames never reach the screen. There the run only reports whether it saw them.
-    return ARGS.build != "linux"
 
 
 ARGS = None
@@ -689,7 +678,7 @@ def screenshots(args, env, program, tray, recorder):
         program.replace(value)
     deliver(1)
     program.keys("Return")
-    wanted = ["checking", "new mail"] if animation_required() else ["new mail"]
+    wanted = ["checking", "new mail"]
     for state in wanted:
         tray.watch(icon, {state}, args.minute_ms / 1000 * 2 + 10)
         tray_shot(state)
