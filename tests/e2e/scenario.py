@@ -478,7 +478,7 @@ def watch_check(tray, icon, since, since_what, expect, label):
         if now > period * 1.5 + 15:
             raise Failure(f"{label}: no check ended with {expect}: {describe(seen)}")
         time.sleep(0.02)
-    # The icon may have shown expect before the check already (unpainted frames).
+    # The icon may still show expect from the check before.
     result_at = max(seen[-1][0], connected_at)
     checking = [t for t, s in seen if s == "checking"]
     check(bool(checking), f"{label}: no checking animation: {describe(seen)}")
