@@ -1,0 +1,77 @@
+#include "mailcheck/ServerAddress.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kTlsScheme = "pop3s";
+constexpr UINT kPop3sPort = 995;
+constexpr UINT kMaxPort = 65535;
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool ReadPort(std::string_view text, UINT& port) {
+    if (text.empty())
+        return false;
+    UINT value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<UINT>(c - '0');
+        if (value > kMaxPort)
+            return false;
+    }
+    if (value == 0)
+        return false;
+    port = value;
+    return true;
+}
+
+// host or host:PORT; the port stays as given when there is none.
+bool ReadHostAndPort(std::string_view text, CServerAddress& address) {
+    const auto colon = text.find(':');
+    const std::string_view host = text.substr(0, colon);
+    if (host.empty())
+        return false;
+    if (colon != std::string_view::npos && !ReadPort(text.substr(colon + 1), address.nPort))
+        return false;
+    address.strHost = CString(host);
+    return true;
+}
+
+} // namespace
+
+BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddress& address) {
+    const std::string_view text = strServer.View();
+    CServerAddress result;
+    const auto scheme = text.find("://");
+    if (scheme != std::string_view::npos) {
+        if (!SameLetters(text.substr(0, scheme), kTlsScheme))
+            return FALSE;
+        result.nPort = kPop3sPort;
+        result.bTls = TRUE;
+        if (!ReadHostAndPort(text.substr(scheme + 3), result))
+            return FALSE;
+    } else if (text.find(':') != std::string_view::npos) {
+        if (!ReadHostAndPort(text, result))
+            return FALSE;
+        result.bTls = result.nPort == kPop3sPort;
+    } else {
+        // A plain host: exactly what the field held before it could carry a port.
+        if (text.empty())
+            return FALSE;
+        result.strHost = strServer;
+        result.nPort = static_cast<UINT>(nDefaultPort);
+    }
+    address = result;
+    return TRUE;
+}

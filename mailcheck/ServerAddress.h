@@ -1,0 +1,21 @@
+// The server field names the host, and with it the port and whether the connection
+// is POP3 over TLS from its first byte (RFC 8314).
+#pragma once
+
+#include "framework/String.h"
+
+using namespace afx;
+
+struct CServerAddress {
+    CString strHost; // a host name or a dotted address, also the name the certificate must bear
+    UINT nPort = 0;
+    BOOL bTls = FALSE;
+};
+
+// The forms of the field:
+//   host, or a dotted address     plain POP3 on nDefaultPort, the text used as it is
+//   host:PORT                     PORT; TLS when PORT is 995, plain POP3 otherwise
+//   pop3s://host, pop3s://host:PORT   TLS; PORT, or 995 when none is given
+// False for anything else: an empty host, a port that is empty, not all digits, 0 or
+// above 65535, a scheme other than pop3s.
+BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddress& address);
