@@ -1,5 +1,6 @@
-// A blocking IPv4 TCP stream socket: exactly the operations the POP3 client uses.
-// Every wait is bounded: Connect, Send and Receive give up at the socket's deadline.
+// A blocking IPv4 TCP stream socket: exactly the operations the POP3 client uses,
+// plain or carrying TLS. Every wait is bounded: Connect, StartTls, Send and Receive
+// give up at the socket's deadline.
 #pragma once
 
 #include "framework/String.h"
@@ -9,11 +10,14 @@
 
 namespace afx {
 
+struct TlsSession; // the backend's TLS state of one connection
+
 constexpr int SOCK_STREAM = 1;
 constexpr int SOCKET_ERROR = -1;
 constexpr long FD_ALL_EVENTS_MASK = 0x3f; // FD_READ FD_WRITE FD_OOB FD_ACCEPT FD_CONNECT FD_CLOSE
 
-// How long one step (a connection attempt, or a command and its reply) may wait.
+// How long one step (a connection attempt, a TLS handshake, or a command and its
+// reply) may wait.
 constexpr int kSocketTimeoutMs = 15000;
 
 // Starts the socket library once per process; later calls succeed at once.
@@ -36,6 +40,17 @@ public:
     // Host as dotted IPv4 address, else by name (the first IPv4 address). Fails at
     // the deadline, the name lookup included.
     BOOL Connect(LPCTSTR lpszHostAddress, UINT nHostPort);
+    // Makes the connected socket the client end of TLS 1.2 or later. The server's
+    // certificate must chain to one of the system's trusted roots and name
+    // lpszServerName: a host name (also sent as SNI) among its DNS names, a dotted
+    // address among its IP addresses. There is no way to skip the check. Afterwards
+    // Send and Receive carry TLS records and Close ends the session. False when the
+    // handshake or the check fails or the deadline passes: the socket is then closed,
+    // so nothing more can be sent on it, in the clear least of all.
+    BOOL StartTls(LPCTSTR lpszServerName) {
+        return m_pfnStartTls ? m_pfnStartTls(*this, lpszServerName) : FALSE;
+    }
+    BOOL IsSecure() const { return m_pTls != nullptr; }
     // Every byte, or SOCKET_ERROR (also at the deadline).
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
     // 1..nBufLen bytes of one system receive, 0 on orderly close, SOCKET_ERROR on
@@ -52,10 +67,17 @@ public:
     void SetTimeout(int nMilliseconds) { m_nTimeoutMs = nMilliseconds; }
 
 private:
+    static BOOL BeginTls(CSocket& socket, LPCTSTR lpszServerName);
+
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t m_hSocket = kInvalid;
     int m_nTimeoutMs = kSocketTimeoutMs;
     Clock::time_point m_deadline{}; // long past until a step begins
+    // BeginTls, set by the backend's Create. Reached through this pointer so that a
+    // socket layer without TLS (a test's in-memory socket) need not define it: there
+    // StartTls fails.
+    BOOL (*m_pfnStartTls)(CSocket&, LPCTSTR) = nullptr;
+    TlsSession* m_pTls = nullptr; // while the connection carries TLS
 };
 
 } // namespace afx

@@ -1,5 +1,6 @@
 #include "mailcheck/Pop3Client.h"
 
+#include "mailcheck/ServerAddress.h"
 #include "res/Resource.h"
 
 #include <climits>
@@ -39,11 +40,24 @@ BOOL CPop3Client::Connect() {
         return FALSE;
     }
     m_nBuffered = 0;
-    // Create started the deadline of the connection attempt.
-    if (!m_socket.Connect(GetServer(), static_cast<UINT>(GetPort()))) {
+    // A field that names no server fails as an unresolvable host does. Create
+    // started the deadline of the connection attempt.
+    CServerAddress address;
+    if (!ParseServerAddress(GetServer(), GetPort(), address) ||
+        !m_socket.Connect(address.strHost, address.nPort)) {
         m_strError = res::kPop3ConnectFailed;
         CloseSocket();
         return FALSE;
+    }
+    // TLS from the first byte; a failed handshake or certificate check ends the
+    // attempt before the account is sent.
+    if (address.bTls) {
+        m_socket.StartDeadline();
+        if (!m_socket.StartTls(address.strHost)) {
+            m_strError = res::kPop3TlsFailed;
+            CloseSocket();
+            return FALSE;
+        }
     }
     m_socket.StartDeadline();
     if (!ReadResponse(STEP_GREETING) || !SendAccountCommand("USER ", GetUser(), STEP_USER) ||

@@ -32,6 +32,8 @@ public:
     CString GetPassword() const { return m_strPassword; }
     CString GetError() const { return m_strError; }
 
+    // Logs in. The server text may also choose the port and POP3 over TLS
+    // (ServerAddress.h); a plain host name connects as it always did.
     BOOL Connect();
     int Stat();
     BOOL Quit();

@@ -36,7 +36,8 @@ constexpr int kPop3Port = 110;
 constexpr const char* kConnectionErrorCaption = "'Mobrik?' Connection Error";
 
 // The POP3 client's failure texts: for an "-ERR" reply at each protocol step (in the
-// order of its PopStep numbers), and its own three
+// order of its PopStep numbers), its own three, and that of a failed TLS handshake
+// or certificate check
 constexpr const char* kPop3StepFailures[] = {
     "Server didn't connect",        "Bad user name",   "Invalid username/password combination",
     "STATus couldn't be retrieved", "RETRieve failed", "Could not DELEte message",
@@ -45,6 +46,7 @@ constexpr const char* kPop3StepFailures[] = {
 constexpr const char* kPop3CreateFailed = "Unable to create the socket.";
 constexpr const char* kPop3ConnectFailed = "Unable to connect to server";
 constexpr const char* kPop3SocketError = "Socket Error";
+constexpr const char* kPop3TlsFailed = "Secure connection failed";
 
 // The check interval that validation accepts, in minutes; also the up-down's range
 constexpr int kMinCheckMinutes = 1;

@@ -1,6 +1,9 @@
 // CSocket on POSIX sockets. The socket is non-blocking inside; each operation waits
-// with poll() until the deadline, so a blocking call never outlives its step.
+// with poll() until the deadline, so a blocking call never outlives its step. Once
+// StartTls succeeded, Send and Receive go through the TLS layer (Socket_Tls.cpp).
 #include "framework/Socket.h"
+
+#include "framework/qt/PosixSocket.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -20,12 +23,8 @@
 #include <thread>
 
 namespace afx {
-namespace {
+namespace posix {
 
-using Clock = CSocket::Clock;
-
-// 1 when the socket is ready for `events` (or has an error to report), 0 at the
-// deadline, -1 when poll() fails.
 int WaitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -40,6 +39,45 @@ int WaitFor(int fd, short events, Clock::time_point deadline) {
             return -1;
     }
 }
+
+int SendAll(int fd, const void* bytes, int count, int flags, Clock::time_point deadline) {
+    const char* next = static_cast<const char*>(bytes);
+    int sent = 0;
+    while (sent < count) {
+        const ssize_t n =
+            ::send(fd, next + sent, static_cast<std::size_t>(count - sent), flags | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            WaitFor(fd, POLLOUT, deadline) > 0)
+            continue;
+        return -1;
+    }
+    return count;
+}
+
+int ReceiveSome(int fd, void* bytes, int count, int flags, Clock::time_point deadline) {
+    for (;;) {
+        const ssize_t n = ::recv(fd, bytes, static_cast<std::size_t>(count), flags);
+        if (n >= 0)
+            return static_cast<int>(n);
+        if (errno == EINTR)
+            continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLIN, deadline) > 0)
+            continue;
+        return -1;
+    }
+}
+
+} // namespace posix
+
+namespace {
+
+using posix::WaitFor;
 
 // The first IPv4 address of a name. The system's lookup cannot be given a time
 // limit, so it runs on a worker thread that is abandoned at the deadline.
@@ -110,6 +148,7 @@ BOOL CSocket::Create(UINT nSocketPort, int nSocketType, long /*lEvent*/,
         return FALSE;
     }
     m_hSocket = fd;
+    m_pfnStartTls = &CSocket::BeginTls;
     StartDeadline();
     return TRUE;
 }
@@ -136,48 +175,37 @@ BOOL CSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort) {
     return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
+BOOL CSocket::BeginTls(CSocket& socket, LPCTSTR lpszServerName) {
+    if (socket.IsOpen() && !socket.m_pTls && lpszServerName)
+        socket.m_pTls =
+            TlsConnect(static_cast<int>(socket.m_hSocket), lpszServerName, socket.m_deadline);
+    if (socket.m_pTls)
+        return TRUE;
+    socket.Close();
+    return FALSE;
+}
+
 int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
     if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
         return SOCKET_ERROR;
-    const int fd = static_cast<int>(m_hSocket);
-    const char* bytes = static_cast<const char*>(lpBuf);
-    int sent = 0;
-    while (sent < nBufLen) {
-        const ssize_t n = ::send(fd, bytes + sent, static_cast<std::size_t>(nBufLen - sent),
-                                 nFlags | MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            WaitFor(fd, POLLOUT, m_deadline) > 0)
-            continue;
-        return SOCKET_ERROR;
-    }
-    return nBufLen;
+    if (m_pTls)
+        return TlsSend(*m_pTls, lpBuf, nBufLen);
+    return posix::SendAll(static_cast<int>(m_hSocket), lpBuf, nBufLen, nFlags, m_deadline);
 }
 
 int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
     if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
         return SOCKET_ERROR;
-    const int fd = static_cast<int>(m_hSocket);
-    for (;;) {
-        const ssize_t n = ::recv(fd, lpBuf, static_cast<std::size_t>(nBufLen), nFlags);
-        if (n >= 0)
-            return static_cast<int>(n);
-        if (errno == EINTR)
-            continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLIN, m_deadline) > 0)
-            continue;
-        return SOCKET_ERROR;
-    }
+    if (m_pTls)
+        return TlsReceive(*m_pTls, lpBuf, nBufLen);
+    return posix::ReceiveSome(static_cast<int>(m_hSocket), lpBuf, nBufLen, nFlags, m_deadline);
 }
 
 void CSocket::Close() {
     if (!IsOpen())
         return;
+    TlsClose(m_pTls);
+    m_pTls = nullptr;
     ::close(static_cast<int>(m_hSocket));
     m_hSocket = kInvalid;
 }

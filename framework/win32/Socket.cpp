@@ -1,7 +1,9 @@
 // CSocket on Winsock, started for version 1.1. The socket is non-blocking inside;
 // each operation waits with select() until the deadline, so a blocking call never
-// outlives its step.
+// outlives its step. Once StartTls succeeded, Send and Receive go through the TLS
+// layer (Socket_Tls.cpp).
 #include "framework/Socket.h"
+#include "framework/win32/WinSocket.h"
 
 #include "framework/win32/Win32.h"
 
@@ -19,8 +21,6 @@
 
 namespace afx {
 namespace {
-
-using Clock = CSocket::Clock;
 
 enum class Wait { Read, Write, Connect };
 
@@ -97,6 +97,41 @@ bool WouldBlock() {
 
 } // namespace
 
+namespace winsock {
+
+int SendAll(std::intptr_t socket, const void* bytes, int count, int flags,
+            Clock::time_point deadline) {
+    const auto s = static_cast<SOCKET>(socket);
+    const char* next = static_cast<const char*>(bytes);
+    int sent = 0;
+    while (sent < count) {
+        const int n = ::send(s, next + sent, count - sent, flags);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n == SOCKET_ERROR && WouldBlock() && WaitFor(s, Wait::Write, deadline) > 0)
+            continue;
+        return -1;
+    }
+    return count;
+}
+
+int ReceiveSome(std::intptr_t socket, void* bytes, int count, int flags,
+                Clock::time_point deadline) {
+    const auto s = static_cast<SOCKET>(socket);
+    for (;;) {
+        const int n = ::recv(s, static_cast<char*>(bytes), count, flags);
+        if (n >= 0)
+            return n;
+        if (WouldBlock() && WaitFor(s, Wait::Read, deadline) > 0)
+            continue;
+        return -1;
+    }
+}
+
+} // namespace winsock
+
 BOOL AfxSocketInit() {
     static bool started = false;
     if (started)
@@ -139,6 +174,7 @@ BOOL CSocket::Create(UINT nSocketPort, int nSocketType, long /*lEvent*/,
         return FALSE;
     }
     m_hSocket = static_cast<std::intptr_t>(s);
+    m_pfnStartTls = &CSocket::BeginTls;
     StartDeadline();
     return TRUE;
 }
@@ -164,42 +200,36 @@ BOOL CSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort) {
            error == 0;
 }
 
+BOOL CSocket::BeginTls(CSocket& socket, LPCTSTR lpszServerName) {
+    if (socket.IsOpen() && !socket.m_pTls && lpszServerName)
+        socket.m_pTls = TlsConnect(socket.m_hSocket, lpszServerName, socket.m_deadline);
+    if (socket.m_pTls)
+        return TRUE;
+    socket.Close();
+    return FALSE;
+}
+
 int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
     if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
         return SOCKET_ERROR;
-    const auto s = static_cast<SOCKET>(m_hSocket);
-    const char* bytes = static_cast<const char*>(lpBuf);
-    int sent = 0;
-    while (sent < nBufLen) {
-        const int n = ::send(s, bytes + sent, nBufLen - sent, nFlags);
-        if (n > 0) {
-            sent += n;
-            continue;
-        }
-        if (n == SOCKET_ERROR && WouldBlock() && WaitFor(s, Wait::Write, m_deadline) > 0)
-            continue;
-        return SOCKET_ERROR;
-    }
-    return nBufLen;
+    if (m_pTls)
+        return TlsSend(*m_pTls, lpBuf, nBufLen);
+    return winsock::SendAll(m_hSocket, lpBuf, nBufLen, nFlags, m_deadline);
 }
 
 int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
     if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
         return SOCKET_ERROR;
-    const auto s = static_cast<SOCKET>(m_hSocket);
-    for (;;) {
-        const int n = ::recv(s, static_cast<char*>(lpBuf), nBufLen, nFlags);
-        if (n >= 0)
-            return n;
-        if (WouldBlock() && WaitFor(s, Wait::Read, m_deadline) > 0)
-            continue;
-        return SOCKET_ERROR;
-    }
+    if (m_pTls)
+        return TlsReceive(*m_pTls, lpBuf, nBufLen);
+    return winsock::ReceiveSome(m_hSocket, lpBuf, nBufLen, nFlags, m_deadline);
 }
 
 void CSocket::Close() {
     if (!IsOpen())
         return;
+    TlsClose(m_pTls);
+    m_pTls = nullptr;
     ::closesocket(static_cast<SOCKET>(m_hSocket));
     m_hSocket = kInvalid;
 }

@@ -19,6 +19,7 @@ public:
     std::string Response() const { return std::string(m_strResponse.View()); }
     bool SocketOpen() const { return m_socket.IsOpen() != 0; }
     bool LoggedIn() const { return m_bLoggedIn != 0; }
+    bool Secure() const { return m_socket.IsSecure() != 0; }
     void SetStepTimeout(int ms) { m_socket.SetTimeout(ms); }
 };
 
@@ -382,6 +383,92 @@ TEST(Pop3Client, ConnectionFailures) {
         EXPECT_EQ(std::string(client.GetError()), "Unable to connect to server");
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.LoggedIn());
+    }
+}
+
+TEST(Pop3Client, ServerFieldChoosesThePort) {
+    // The server serves one connection: forms that do not parse must fail without
+    // taking it, as an unresolvable host; then host:PORT speaks plain POP3 on that
+    // port, whatever port was handed over.
+    ScriptedServer server(kLogIn + kQuit);
+    const std::string port = std::to_string(server.Port());
+    for (const std::string& text :
+         {"127.0.0.1:" + port + "x", std::string("127.0.0.1:0"), "pop3://127.0.0.1:" + port,
+          "imaps://127.0.0.1:" + port, "pop3s://:" + port, std::string("pop3s://127.0.0.1:")}) {
+        SCOPED_TRACE(text);
+        Probe client;
+        client.SetServer(text.c_str(), server.Port());
+        client.SetCredentials("u", "p");
+        EXPECT_EQ(client.Connect(), FALSE);
+        EXPECT_EQ(std::string(client.GetError()), "Unable to connect to server");
+        EXPECT_FALSE(client.SocketOpen());
+    }
+    Probe client;
+    client.SetServer(("127.0.0.1:" + port).c_str(), 110);
+    client.SetCredentials("u", "p");
+    ASSERT_EQ(client.Connect(), TRUE);
+    EXPECT_FALSE(client.Secure());
+    EXPECT_EQ(client.Quit(), TRUE);
+    EXPECT_EQ(server.Received(), kLoginBytes + "QUIT\r\n");
+}
+
+bool StartsWithClientHello(const std::string& bytes) {
+    // A TLS handshake record (22), version 3.x: TLS from the very first byte.
+    return bytes.size() > 5 && bytes[0] == '\x16' && bytes[1] == '\x03';
+}
+
+TEST(Pop3Client, FailedTlsHandshakeSendsNoAccount) {
+    struct Case {
+        const char* name;
+        Script script;
+        bool hears = true; // the server reads what the client sends
+    };
+    std::vector<Case> cases = {
+        {"a plain POP3 server", {Say("+OK ready\r\n"), Hangup()}},
+        {"a server that closes at once", {Hangup()}},
+        {"a server that answers with bytes that are no TLS",
+         {Say(std::string("\x16\x03\x03\x00\x02\x02\x28+OK\r\n", 12)), Hangup()}},
+    };
+    if (ResetReachesThePeer())
+        cases.push_back({"a reset", {Reset()}, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server(c.script);
+        Probe client;
+        client.SetServer(("pop3s://127.0.0.1:" + std::to_string(server.Port())).c_str(), 110);
+        client.SetCredentials("u", "p");
+        EXPECT_EQ(client.Connect(), FALSE);
+        EXPECT_EQ(std::string(client.GetError()), "Secure connection failed");
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_FALSE(client.LoggedIn());
+        EXPECT_EQ(client.Stat(), -1);
+        EXPECT_EQ(client.Quit(), TRUE);
+        const std::string sent = server.Received();
+        if (c.hears) {
+            EXPECT_TRUE(StartsWithClientHello(sent));
+        }
+        EXPECT_EQ(sent.find("USER"), std::string::npos);
+        EXPECT_EQ(sent.find("PASS"), std::string::npos);
+    }
+}
+
+TEST(Pop3Client, TlsHandshakeEndsWithinItsBound) {
+    constexpr int kStepMs = 400;
+    // Silence, and a record that would take 4 s to arrive.
+    const std::string slowRecord = std::string("\x16\x03\x03\x40\x00", 5) + std::string(35, 'x');
+    for (const Script& script : {Script{Silence()}, Script{Trickle(slowRecord, 100), Silence()}}) {
+        ScriptedServer server(script);
+        Probe client;
+        client.SetStepTimeout(kStepMs);
+        client.SetServer(("pop3s://127.0.0.1:" + std::to_string(server.Port())).c_str(), 110);
+        client.SetCredentials("u", "p");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Connect(), FALSE);
+        const auto elapsed = MsSince(start);
+        EXPECT_EQ(std::string(client.GetError()), "Secure connection failed");
+        EXPECT_LT(elapsed, 2 * kStepMs + 1000);
+        EXPECT_FALSE(client.SocketOpen());
+        EXPECT_EQ(server.Received().find("USER"), std::string::npos);
     }
 }
 

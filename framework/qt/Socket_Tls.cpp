@@ -1,0 +1,177 @@
+// CSocket's TLS layer on OpenSSL: TLS 1.2 or later, the server's certificate checked
+// against the system's trusted roots (OpenSSL's default verify paths) and against
+// the server's name (RFC 6125 as RFC 7817 asks: DNS names without partial
+// wildcards, a dotted address among the IP addresses). The records travel through a
+// BIO of our own over the raw socket operations, so that every wait of OpenSSL is
+// one of the socket's waits, bounded by its deadline.
+#include "framework/qt/PosixSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <climits>
+
+namespace afx {
+
+struct TlsSession {
+    int fd = -1;
+    const Clock::time_point* deadline = nullptr;
+    SSL_CTX* context = nullptr;
+    SSL* ssl = nullptr;
+    // A fatal error (or a failed handshake) forbids a close_notify.
+    bool sound = false;
+};
+
+namespace {
+
+int BioWrite(BIO* bio, const char* bytes, int count) {
+    const auto* session = static_cast<const TlsSession*>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    return posix::SendAll(session->fd, bytes, count, 0, *session->deadline);
+}
+
+int BioRead(BIO* bio, char* bytes, int count) {
+    const auto* session = static_cast<const TlsSession*>(BIO_get_data(bio));
+    BIO_clear_retry_flags(bio);
+    return posix::ReceiveSome(session->fd, bytes, count, 0, *session->deadline);
+}
+
+long BioControl(BIO* /*bio*/, int command, long /*number*/, void* /*pointer*/) {
+    // Every byte is handed to the system at once: there is nothing to flush.
+    return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
+
+int BioCreate(BIO* bio) {
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+// The BIO type, made once and kept for the life of the process.
+const BIO_METHOD* SocketBioMethod() {
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "mobrik socket");
+        if (m && (!BIO_meth_set_write(m, BioWrite) || !BIO_meth_set_read(m, BioRead) ||
+                  !BIO_meth_set_ctrl(m, BioControl) || !BIO_meth_set_create(m, BioCreate))) {
+            BIO_meth_free(m);
+            m = nullptr;
+        }
+        return m;
+    }();
+    return method;
+}
+
+// A dotted address as the socket reads one (inet_aton: also "127.1"), in the
+// canonical form that the certificate's IP address is compared with.
+bool AsAddress(const char* name, char (&canonical)[INET_ADDRSTRLEN]) {
+    in_addr address{};
+    return ::inet_aton(name, &address) != 0 &&
+           ::inet_ntop(AF_INET, &address, canonical, sizeof canonical) != nullptr;
+}
+
+bool Configure(TlsSession& session, const char* serverName) {
+    session.context = SSL_CTX_new(TLS_client_method());
+    if (!session.context || !SSL_CTX_set_min_proto_version(session.context, TLS1_2_VERSION) ||
+        !SSL_CTX_set_default_verify_paths(session.context))
+        return false;
+    SSL_CTX_set_verify(session.context, SSL_VERIFY_PEER, nullptr);
+    session.ssl = SSL_new(session.context);
+    if (!session.ssl)
+        return false;
+    X509_VERIFY_PARAM* param = SSL_get0_param(session.ssl);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    char address[INET_ADDRSTRLEN];
+    if (AsAddress(serverName, address)) {
+        // No SNI for an address (RFC 6066).
+        if (!X509_VERIFY_PARAM_set1_ip_asc(param, address))
+            return false;
+    } else if (!SSL_ctrl(session.ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                         const_cast<char*>(serverName)) || // SSL_set_tlsext_host_name
+               !SSL_set1_host(session.ssl, serverName)) {
+        return false;
+    }
+    const BIO_METHOD* method = SocketBioMethod();
+    BIO* bio = method ? BIO_new(method) : nullptr;
+    if (!bio)
+        return false;
+    BIO_set_data(bio, &session);
+    SSL_set_bio(session.ssl, bio, bio); // the session owns the BIO from here
+    return true;
+}
+
+void Free(TlsSession* session) {
+    SSL_free(session->ssl);
+    SSL_CTX_free(session->context);
+    delete session;
+}
+
+// The outcome of a read or write: its count, 0 for the peer's close_notify, else
+// -1; a fatal error marks the session unsound.
+int Outcome(TlsSession& session, int result) {
+    if (result > 0)
+        return result;
+    const int error = SSL_get_error(session.ssl, result);
+    if (error == SSL_ERROR_ZERO_RETURN)
+        return 0;
+    if (error == SSL_ERROR_SYSCALL || error == SSL_ERROR_SSL)
+        session.sound = false;
+    return -1;
+}
+
+} // namespace
+
+TlsSession* TlsConnect(int fd, const char* serverName, const Clock::time_point& deadline) {
+    auto* session = new TlsSession;
+    session->fd = fd;
+    session->deadline = &deadline;
+    ERR_clear_error();
+    // A failed certificate check fails SSL_connect (SSL_VERIFY_PEER); the result is
+    // asked again so that no path past a failed check can remain.
+    const bool secure = Configure(*session, serverName) && SSL_connect(session->ssl) == 1 &&
+                        SSL_get_verify_result(session->ssl) == X509_V_OK &&
+                        SSL_get0_peer_certificate(session->ssl) != nullptr;
+    ERR_clear_error();
+    if (!secure) {
+        Free(session);
+        return nullptr;
+    }
+    session->sound = true;
+    return session;
+}
+
+int TlsSend(TlsSession& session, const void* bytes, int count) {
+    if (count == 0)
+        return 0;
+    ERR_clear_error();
+    // Without SSL_MODE_ENABLE_PARTIAL_WRITE a write is all of it or a failure.
+    const int result = Outcome(session, SSL_write(session.ssl, bytes, count));
+    ERR_clear_error();
+    return result > 0 ? result : -1;
+}
+
+int TlsReceive(TlsSession& session, void* bytes, int count) {
+    if (count == 0)
+        return 0;
+    ERR_clear_error();
+    // A close without close_notify is no orderly end of TLS: -1.
+    const int result = Outcome(session, SSL_read(session.ssl, bytes, count));
+    ERR_clear_error();
+    return result;
+}
+
+void TlsClose(TlsSession* session) {
+    if (!session)
+        return;
+    if (session->sound) {
+        // One close_notify; the peer's own is not waited for.
+        ERR_clear_error();
+        SSL_shutdown(session->ssl);
+        ERR_clear_error();
+    }
+    Free(session);
+}
+
+} // namespace afx
