@@ -54,7 +54,8 @@ public:
     // Every byte, or SOCKET_ERROR (also at the deadline).
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
     // 1..nBufLen bytes of one system receive, 0 on orderly close, SOCKET_ERROR on
-    // error, at the deadline, or when the socket is not open.
+    // error, at the deadline, or when the socket is not open. Over TLS: decrypted
+    // bytes, and only the server's close_notify is an orderly close.
     int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
     void Close();
     BOOL IsOpen() const { return m_hSocket != kInvalid; }
