@@ -39,7 +39,7 @@ constexpr pa_usec_t kChunk = 20'000;
 constexpr auto kShutdownWait = std::chrono::seconds(1);
 
 struct Wave {
-    pa_sample_spec spec{};
+    pa_sample_spec sampleFormat{};
     std::string samples;
 };
 
@@ -54,7 +54,7 @@ std::uint32_t ReadLe(std::string_view bytes, std::size_t at, std::size_t width) 
 std::optional<Wave> ParseWave(std::string_view file) {
     if (file.size() < 12 || file.substr(0, 4) != "RIFF" || file.substr(8, 4) != "WAVE")
         return std::nullopt;
-    std::optional<pa_sample_spec> spec;
+    std::optional<pa_sample_spec> sampleFormat;
     std::optional<std::string_view> data;
     for (std::size_t at = 12; at + 8 <= file.size();) {
         const std::string_view id = file.substr(at, 4);
@@ -90,17 +90,17 @@ std::optional<Wave> ParseWave(std::string_view file) {
             s.channels = static_cast<std::uint8_t>(channels > 255 ? 0 : channels);
             if (!pa_sample_spec_valid(&s))
                 return std::nullopt;
-            spec = s;
+            sampleFormat = s;
         } else if (id == "data") {
             data = file.substr(body, size);
         }
         at = body + size + (size & 1u); // chunks are padded to even sizes
     }
-    if (!spec || !data)
+    if (!sampleFormat || !data)
         return std::nullopt;
-    Wave wave{*spec, std::string(*data)};
+    Wave wave{*sampleFormat, std::string(*data)};
     // A partial frame at the end cannot be played.
-    wave.samples.resize(wave.samples.size() - wave.samples.size() % pa_frame_size(&wave.spec));
+    wave.samples.resize(wave.samples.size() - wave.samples.size() % pa_frame_size(&wave.sampleFormat));
     return wave;
 }
 
@@ -183,18 +183,18 @@ private:
     void PlayOnce(const Wave& wave, const std::string& clientName, unsigned long request) {
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &wave.spec));
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &wave.sampleFormat));
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
         pa_simple* stream = pa_simple_new(
             nullptr, clientName.empty() ? nullptr : clientName.c_str(), PA_STREAM_PLAYBACK, nullptr,
-            "Sound", &wave.spec, nullptr, &attr, nullptr);
+            "Sound", &wave.sampleFormat, nullptr, &attr, nullptr);
         if (!stream)
             return; // no audio server: silence
-        const std::size_t frame = pa_frame_size(&wave.spec);
+        const std::size_t frame = pa_frame_size(&wave.sampleFormat);
         const std::size_t chunk =
-            std::max(frame, pa_usec_to_bytes(kChunk, &wave.spec) / frame * frame);
+            std::max(frame, pa_usec_to_bytes(kChunk, &wave.sampleFormat) / frame * frame);
         bool replaced = false;
         for (std::size_t at = 0; at < wave.samples.size(); at += chunk) {
             if (Superseded(request)) {

@@ -37,7 +37,7 @@ public:
     }
 };
 
-// Sees the fields, as the spec of the class names them.
+// Sees the fields under the names the class gives them.
 class ProbedTrayIcon : public CTrayIcon {
 public:
     BOOL Enabled() const { return m_bEnabled; }
