@@ -2,6 +2,7 @@
 // with poll() until the deadline, so a blocking call never outlives its step. Once
 // StartTls succeeded, Send and Receive go through the TLS layer (Socket_Tls.cpp).
 #include "framework/Socket.h"
+#include "framework/BoundedCall.h"
 
 #include "framework/qt/PosixSocket.h"
 
@@ -15,12 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace afx {
 namespace posix {
@@ -82,41 +78,23 @@ using posix::WaitFor;
 // The first IPv4 address of a name. The system's lookup cannot be given a time
 // limit, so it runs on a worker thread that is abandoned at the deadline.
 bool LookupIPv4(const char* host, in_addr& address, Clock::time_point deadline) {
-    struct Lookup {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        bool found = false;
-        in_addr address{};
-    };
-    auto lookup = std::make_shared<Lookup>();
-    try {
-        std::thread([lookup, name = std::string(host)] {
+    const auto found = CallWithin<in_addr>(
+        [name = std::string(host)]() -> std::optional<in_addr> {
             addrinfo hints{};
             hints.ai_family = AF_INET;
             hints.ai_socktype = ::SOCK_STREAM;
             addrinfo* answer = nullptr;
-            const bool found =
-                ::getaddrinfo(name.c_str(), nullptr, &hints, &answer) == 0 && answer != nullptr;
-            in_addr first{};
-            if (found)
+            std::optional<in_addr> first;
+            if (::getaddrinfo(name.c_str(), nullptr, &hints, &answer) == 0 && answer != nullptr)
                 first = reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr;
             if (answer)
                 ::freeaddrinfo(answer);
-            const std::lock_guard lock(lookup->mutex);
-            lookup->done = true;
-            lookup->found = found;
-            lookup->address = first;
-            lookup->finished.notify_one();
-        }).detach();
-    } catch (const std::system_error&) {
+            return first;
+        },
+        deadline);
+    if (!found)
         return false;
-    }
-    std::unique_lock lock(lookup->mutex);
-    if (!lookup->finished.wait_until(lock, deadline, [&] { return lookup->done; }) ||
-        !lookup->found)
-        return false;
-    address = lookup->address;
+    address = *found;
     return true;
 }
 
