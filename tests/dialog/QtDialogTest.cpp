@@ -1,11 +1,11 @@
 // The Qt backend's dialogs for real: the settings form built from its template,
 // the keys of the dialog manager, the modal run and the message boxes.
-#include "framework/qt/QtDialog.h"
+#include "framework/linux/QtDialog.h"
 #include "framework/App.h"
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
-#include "framework/qt/QtWindow.h"
+#include "framework/linux/QtWindow.h"
 #include "res/Dialogs.h"
 #include "res/Resource.h"
 #include "tests/dialog/TestDialog.h"

@@ -1,9 +1,9 @@
 #include "framework/Shell.h"
 #include "framework/Menu.h"
 #include "framework/Wnd.h"
-#include "framework/qt/QtIcon.h"
-#include "framework/qt/QtMenu.h"
-#include "framework/qt/QtShell.h"
+#include "framework/linux/QtIcon.h"
+#include "framework/linux/QtMenu.h"
+#include "framework/linux/QtShell.h"
 
 #include <QApplication>
 #include <QDBusConnection>

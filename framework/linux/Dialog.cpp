@@ -1,8 +1,8 @@
 // The modal run of a dialog and the keys of the platform's dialog manager.
 #include "framework/Dialog.h"
 #include "framework/App.h"
-#include "framework/qt/QtDialog.h"
-#include "framework/qt/QtWindow.h"
+#include "framework/linux/QtDialog.h"
+#include "framework/linux/QtWindow.h"
 #include "res/Resource.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "framework/Paint.h"
 
-#include "framework/qt/QtWindow.h"
+#include "framework/linux/QtWindow.h"
 
 #include <QWidget>
 

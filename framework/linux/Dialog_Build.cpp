@@ -1,9 +1,9 @@
 // Building a dialog window's controls from its template.
 #include "framework/Dialog.h"
 #include "framework/Icon.h"
-#include "framework/qt/QtDialog.h"
-#include "framework/qt/QtIcon.h"
-#include "framework/qt/QtWindow.h"
+#include "framework/linux/QtDialog.h"
+#include "framework/linux/QtIcon.h"
+#include "framework/linux/QtWindow.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

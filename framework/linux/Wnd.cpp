@@ -1,5 +1,5 @@
 #include "framework/Wnd.h"
-#include "framework/qt/QtWindow.h"
+#include "framework/linux/QtWindow.h"
 
 #include <QCoreApplication>
 #include <QCursor>

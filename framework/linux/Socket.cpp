@@ -4,7 +4,7 @@
 #include "framework/Socket.h"
 #include "framework/BoundedCall.h"
 
-#include "framework/qt/PosixSocket.h"
+#include "framework/linux/PosixSocket.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

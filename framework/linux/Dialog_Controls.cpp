@@ -1,6 +1,6 @@
 // Access to a dialog's controls by id.
 #include "framework/Dialog.h"
-#include "framework/qt/QtDialog.h"
+#include "framework/linux/QtDialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

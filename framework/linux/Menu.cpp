@@ -1,6 +1,6 @@
 #include "framework/Menu.h"
 #include "framework/Wnd.h"
-#include "framework/qt/QtMenu.h"
+#include "framework/linux/QtMenu.h"
 #include "res/Menus.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // wildcards, a dotted address among the IP addresses). The records travel through a
 // BIO of our own over the raw socket operations, so that every wait of OpenSSL is
 // one of the socket's waits, bounded by its deadline.
-#include "framework/qt/PosixSocket.h"
+#include "framework/linux/PosixSocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
 // The up-down control and the digits-only edit control.
-#include "framework/qt/QtDialog.h"
+#include "framework/linux/QtDialog.h"
 
 #include <QEvent>
 #include <QInputMethodEvent>

@@ -1,7 +1,7 @@
 #include "framework/MessageBox.h"
 #include "framework/App.h"
 #include "framework/Wnd.h"
-#include "framework/qt/QtWindow.h"
+#include "framework/linux/QtWindow.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "framework/Icon.h"
-#include "framework/qt/QtIcon.h"
+#include "framework/linux/QtIcon.h"
 
 #include <QDir>
 #include <QIcon>

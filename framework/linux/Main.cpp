@@ -2,7 +2,7 @@
 #include "framework/Main.h"
 #include "framework/App.h"
 #include "framework/Icon.h"
-#include "framework/qt/QtIcon.h"
+#include "framework/linux/QtIcon.h"
 #include "res/Resource.h"
 
 #include <QApplication>

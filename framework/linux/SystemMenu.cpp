@@ -4,7 +4,7 @@
 // and a chosen item reaches the window as WM_SYSCOMMAND, as on Windows.
 #include "framework/SystemMenu.h"
 #include "framework/Wnd.h"
-#include "framework/qt/QtWindow.h"
+#include "framework/linux/QtWindow.h"
 
 #include <QAction>
 #include <QCursor>
