@@ -4,7 +4,7 @@
 // wildcards, a dotted address among the IP addresses). The records travel through a
 // BIO of our own over the raw socket operations, so that every wait of OpenSSL is
 // one of the socket's waits, bounded by its deadline.
-#include "framework/linux/PosixSocket.h"
+#include "framework/SocketBackend.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,13 +31,13 @@ namespace {
 int BioWrite(BIO* bio, const char* bytes, int count) {
     const auto* session = static_cast<const TlsSession*>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
-    return posix::SendAll(session->fd, bytes, count, 0, *session->deadline);
+    return raw::SendAll(session->fd, bytes, count, 0, *session->deadline);
 }
 
 int BioRead(BIO* bio, char* bytes, int count) {
     const auto* session = static_cast<const TlsSession*>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
-    return posix::ReceiveSome(session->fd, bytes, count, 0, *session->deadline);
+    return raw::ReceiveSome(session->fd, bytes, count, 0, *session->deadline);
 }
 
 long BioControl(BIO* /*bio*/, int command, long /*number*/, void* /*pointer*/) {
@@ -123,9 +123,9 @@ int Outcome(TlsSession& session, int result) {
 
 } // namespace
 
-TlsSession* TlsConnect(int fd, const char* serverName, const Clock::time_point& deadline) {
+TlsSession* TlsConnect(raw::Handle fd, const char* serverName, const Clock::time_point& deadline) {
     auto* session = new TlsSession;
-    session->fd = fd;
+    session->fd = static_cast<int>(fd);
     session->deadline = &deadline;
     ERR_clear_error();
     // A failed certificate check fails SSL_connect (SSL_VERIFY_PEER); the result is

@@ -6,7 +6,7 @@
 // IP addresses. Every record travels over the raw socket operations, so every wait
 // is one of the socket's, bounded by its deadline.
 #include "framework/Socket.h"
-#include "framework/win32/WinSocket.h"
+#include "framework/SocketBackend.h"
 
 #include "framework/win32/Win32.h"
 
@@ -93,10 +93,9 @@ bool AcquireCredentials(TlsSession& session) {
 bool SendToken(TlsSession& session, SecBuffer& token) {
     if (!token.pvBuffer)
         return true;
-    const bool sent =
-        token.cbBuffer == 0 ||
-        winsock::SendAll(session.socket, token.pvBuffer, static_cast<int>(token.cbBuffer), 0,
-                         *session.deadline) == static_cast<int>(token.cbBuffer);
+    const bool sent = token.cbBuffer == 0 ||
+                      raw::SendAll(session.socket, token.pvBuffer, static_cast<int>(token.cbBuffer),
+                                   0, *session.deadline) == static_cast<int>(token.cbBuffer);
     ::FreeContextBuffer(token.pvBuffer);
     token.pvBuffer = nullptr;
     return sent;
@@ -108,8 +107,8 @@ bool ReceiveMore(TlsSession& session) {
         return false;
     const std::size_t had = session.incoming.size();
     session.incoming.resize(had + kReceiveChunk);
-    const int n = winsock::ReceiveSome(session.socket, session.incoming.data() + had, kReceiveChunk,
-                                       0, *session.deadline);
+    const int n = raw::ReceiveSome(session.socket, session.incoming.data() + had, kReceiveChunk, 0,
+                                   *session.deadline);
     session.incoming.resize(had + static_cast<std::size_t>(std::max(n, 0)));
     return n > 0;
 }
@@ -349,7 +348,7 @@ void SendCloseNotify(TlsSession& session) {
 
 } // namespace
 
-TlsSession* TlsConnect(std::intptr_t socket, const char* serverName,
+TlsSession* TlsConnect(raw::Handle socket, const char* serverName,
                        const Clock::time_point& deadline) {
     auto* session = new TlsSession;
     session->socket = socket;
@@ -391,7 +390,7 @@ int TlsSend(TlsSession& session, const void* bytes, int count) {
         }
         const int total =
             static_cast<int>(buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer);
-        if (winsock::SendAll(session.socket, record.data(), total, 0, *session.deadline) != total) {
+        if (raw::SendAll(session.socket, record.data(), total, 0, *session.deadline) != total) {
             session.sound = false;
             return -1;
         }

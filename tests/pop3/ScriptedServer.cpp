@@ -193,6 +193,14 @@ void ScriptedServer::Run() {
                 SleepMs(action.ms);
             }
             break;
+        case Action::Stream: {
+            const auto end =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(action.ms);
+            while (std::chrono::steady_clock::now() < end && Ready(client, true, kServerWaitMs) &&
+                   SendAll(client, action.bytes)) {
+            }
+            break;
+        }
         case Action::Hear:
             // One byte at a time, so that nothing of a later line is taken early.
             for (char byte = 0; byte != '\n';) {

@@ -10,7 +10,7 @@ namespace pop3test {
 
 // One step of a server's script.
 struct Action {
-    enum Kind { Say, Trickle, Hear, Pause, Silence, Reset, Hangup } kind;
+    enum Kind { Say, Trickle, Stream, Hear, Pause, Silence, Reset, Hangup } kind;
     std::string bytes;
     int ms = 0;
 };
@@ -21,6 +21,10 @@ inline Action Say(std::string bytes) {
 // The bytes one at a time, ms apart.
 inline Action Trickle(std::string bytes, int ms) {
     return {Action::Trickle, std::move(bytes), ms};
+}
+// The bytes over and over for ms, as fast as the client takes them.
+inline Action Stream(std::string bytes, int ms) {
+    return {Action::Stream, std::move(bytes), ms};
 }
 // Reads one line (up to LF) of the client.
 inline Action Hear() {
