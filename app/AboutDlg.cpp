@@ -2,6 +2,8 @@
 
 #include "res/Resource.h"
 
+using namespace afx;
+
 CAboutDlg::CAboutDlg() : CDialog(res::IDD_ABOUTBOX) {}
 
 CAboutDlg::~CAboutDlg() = default;

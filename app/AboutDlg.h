@@ -3,13 +3,11 @@
 
 #include "framework/Dialog.h"
 
-using namespace afx;
-
-class CAboutDlg : public CDialog {
+class CAboutDlg : public afx::CDialog {
 public:
     CAboutDlg();
     ~CAboutDlg() override;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
+    void DoDataExchange(afx::CDataExchange* pDX) override;
 };

@@ -1,13 +1,15 @@
 #include "app/MailCheckApp.h"
 
 #include "app/MailCheckDlg.h"
-#include "res/Resource.h"
+#include "settings/SettingsStore.h"
+
+using namespace afx;
 
 CMailCheckApp::~CMailCheckApp() = default;
 
 BOOL CMailCheckApp::InitInstance() {
     Enable3dControlsStatic();
-    SetRegistryKey(res::kRegistryKey);
+    SetRegistryKey(settings::kRegistryKey);
 
     CMailCheckDlg dlg;
     m_pMainWnd = &dlg;

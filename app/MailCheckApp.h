@@ -3,12 +3,10 @@
 
 #include "framework/App.h"
 
-using namespace afx;
-
-class CMailCheckApp : public CWinApp {
+class CMailCheckApp : public afx::CWinApp {
 public:
     CMailCheckApp() = default;
     ~CMailCheckApp() override;
 
-    BOOL InitInstance() override;
+    afx::BOOL InitInstance() override;
 };

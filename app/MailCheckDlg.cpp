@@ -10,6 +10,8 @@
 #include "res/Resource.h"
 #include "settings/Defaults.h"
 
+using namespace afx;
+
 namespace {
 
 // The window's message map, in its order; what it does not name goes to the

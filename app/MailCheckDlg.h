@@ -1,59 +1,56 @@
 // The main window: the settings form, owner of the tray icon, the POP3 client
-// and the check cycle. Its members are defined where their behaviour lives:
-// settings/ (the record, its exchange and store), mailcheck/ (the check cycle),
-// app/ (construction, initialisation and routing).
+// and the check cycle. Its members are defined in app/, one file per behaviour:
+// MailCheckDlg.cpp (construction, initialisation, routing), _Exchange.cpp,
+// _LoadSaveSettings.cpp, _Exit.cpp, _CheckCycle.cpp.
 #pragma once
 
 #include "framework/Dialog.h"
 #include "mailcheck/Pop3Client.h"
 #include "tray/TrayIcon.h"
 
-using namespace afx;
-
-class CMailCheckDlg : public CDialog {
+class CMailCheckDlg : public afx::CDialog {
 public:
-    explicit CMailCheckDlg(CWnd* pParent = nullptr);
+    explicit CMailCheckDlg(afx::CWnd* pParent = nullptr);
     ~CMailCheckDlg() override;
 
     // Settings record
-    CString m_strServer;
-    CString m_strUser;
-    CString m_strPassword;
+    afx::CString m_strServer;
+    afx::CString m_strUser;
+    afx::CString m_strPassword;
     int m_nCheckMinutes;
-    BOOL m_bPlaySound;
+    afx::BOOL m_bPlaySound;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
+    void DoDataExchange(afx::CDataExchange* pDX) override;
+    afx::BOOL OnInitDialog() override;
     void OnOK() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    afx::LRESULT WindowProc(afx::UINT message, afx::WPARAM wParam, afx::LPARAM lParam) override;
 
 public: // reached by the routing table, and by tests
     void LoadSettings();
     void SaveSettings();
 
     void OnHideAndCheck();
-    void OnTimer(UINT_PTR nIDEvent);
+    void OnTimer(afx::UINT_PTR nIDEvent);
     void CheckMailbox();
 
-    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnSysCommand(afx::UINT nID, afx::LPARAM lParam);
     void OnPaint();
-    HCURSOR OnQueryDragIcon();
+    afx::HCURSOR OnQueryDragIcon();
     void OnClose();
     void OnShowHide();
-    LRESULT OnTrayNotify(WPARAM wParam, LPARAM lParam);
+    afx::LRESULT OnTrayNotify(afx::WPARAM wParam, afx::LPARAM lParam);
 
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.
     void HideIntoTray();
 
-    HICON m_hIcon;
+    afx::HICON m_hIcon;
     CTrayIcon m_trayIcon;
     CPop3Client m_pop3;
     int m_nLastCount;
 
 private:
-    // A check runs (its error box may be open); a CHECK_TIMER tick waits for its end.
-    BOOL m_bCheckRunning = FALSE;
-    BOOL m_bCheckWaiting = FALSE;
+    // A check runs (its error box may be open): a CHECK_TIMER tick is dropped.
+    bool m_bCheckRunning = false;
 };

@@ -3,19 +3,15 @@
 // the new-mail icon (and sound) and the no-new-mail icon that REVERT_TIMER undoes.
 #include "app/MailCheckDlg.h"
 
+#include "app/CheckCycle.h"
+
 #include "framework/Kernel.h"
 #include "framework/Sound.h"
 #include "res/Resource.h"
 
-namespace {
+using namespace afx;
 
-// A minute of the check period. The end-to-end tests' copy of the program (app/)
-// shortens it, so that several periods fit into one test.
-#ifdef MOBRIK_TEST_MS_PER_MINUTE
-constexpr UINT kMsPerMinute = MOBRIK_TEST_MS_PER_MINUTE;
-#else
-constexpr UINT kMsPerMinute = res::kMsPerMinute;
-#endif
+namespace {
 
 void ShowIcon(CTrayIcon& trayIcon, unsigned iconId) {
     trayIcon.ChangeIcon(static_cast<WORD>(iconId));
@@ -28,38 +24,35 @@ void CMailCheckDlg::OnHideAndCheck() {
         return; // the form has told the user; timer and client stay as they were
 
     HideIntoTray(); // minimized instead where no tray host shows the icon
-    KillTimer(res::CHECK_TIMER);
-    SetTimer(res::CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * kMsPerMinute, nullptr);
-    m_pop3.SetServer(m_strServer, res::kPop3Port);
+    KillTimer(app::CHECK_TIMER);
+    SetTimer(app::CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * app::kMsPerMinute, nullptr);
+    m_pop3.SetServer(m_strServer, CPop3Client::kPop3Port);
     m_pop3.SetCredentials(m_strUser, m_strPassword);
 }
 
 void CMailCheckDlg::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent == res::CHECK_TIMER) {
-        if (m_bCheckRunning) {
-            // Only the error box's loop delivers a tick now: run it after this check,
-            // so that boxes never stack. At most one waits.
-            m_bCheckWaiting = TRUE;
-        } else {
-            m_bCheckRunning = TRUE;
-            do {
-                m_bCheckWaiting = FALSE;
-                ShowIcon(m_trayIcon, res::IDI_CHECKING);
-                Sleep(res::kAnimationPauseMs);
-                ShowIcon(m_trayIcon, res::IDI_IDLE);
-                Sleep(res::kAnimationPauseMs);
-                ShowIcon(m_trayIcon, res::IDI_CHECKING);
-                Sleep(res::kAnimationPauseMs);
-                ShowIcon(m_trayIcon, res::IDI_IDLE);
-                Sleep(res::kAnimationPauseMs);
-                ShowIcon(m_trayIcon, res::IDI_CHECKING); // stays up during the check
-                CheckMailbox();
-            } while (m_bCheckWaiting);
-            m_bCheckRunning = FALSE;
+    if (nIDEvent == app::CHECK_TIMER) {
+        // While a check waits for the server the thread handles no timer message, so
+        // a tick that comes due then runs right after it. Only the error box's loop
+        // delivers a tick during a check: it is dropped, so that the box the user
+        // closes does not come back at once; the next check comes at the next tick.
+        if (!m_bCheckRunning) {
+            m_bCheckRunning = true;
+            ShowIcon(m_trayIcon, res::IDI_CHECKING);
+            Sleep(app::kAnimationPauseMs);
+            ShowIcon(m_trayIcon, res::IDI_IDLE);
+            Sleep(app::kAnimationPauseMs);
+            ShowIcon(m_trayIcon, res::IDI_CHECKING);
+            Sleep(app::kAnimationPauseMs);
+            ShowIcon(m_trayIcon, res::IDI_IDLE);
+            Sleep(app::kAnimationPauseMs);
+            ShowIcon(m_trayIcon, res::IDI_CHECKING); // stays up during the check
+            CheckMailbox();
+            m_bCheckRunning = false;
         }
-    } else if (nIDEvent == res::REVERT_TIMER) {
+    } else if (nIDEvent == app::REVERT_TIMER) {
         ShowIcon(m_trayIcon, res::IDI_IDLE);
-        KillTimer(res::REVERT_TIMER);
+        KillTimer(app::REVERT_TIMER);
     }
     Default();
 }
@@ -76,7 +69,7 @@ void CMailCheckDlg::CheckMailbox() {
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
     } else {
-        SetTimer(res::REVERT_TIMER, res::kRevertMs, nullptr);
+        SetTimer(app::REVERT_TIMER, app::kRevertMs, nullptr);
         ShowIcon(m_trayIcon, res::IDI_NO_NEW_MAIL);
     }
     m_nLastCount = count;

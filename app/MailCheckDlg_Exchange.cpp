@@ -5,6 +5,8 @@
 #include "framework/DataExchange.h"
 #include "res/Resource.h"
 
+using namespace afx;
+
 void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, res::IDC_SERVER, m_strServer);

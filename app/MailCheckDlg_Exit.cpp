@@ -3,6 +3,8 @@
 
 #include "res/Resource.h"
 
+using namespace afx;
+
 void CMailCheckDlg::OnOK() {
     // A failed validation has shown its message and left the focus in the field;
     // the window stays open and the store unchanged.

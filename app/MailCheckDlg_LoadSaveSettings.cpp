@@ -3,6 +3,8 @@
 #include "app/MailCheckDlg.h"
 #include "settings/SettingsStore.h"
 
+using namespace afx;
+
 void CMailCheckDlg::LoadSettings() {
     settings::Record record = settings::LoadRecord(AfxGetApp());
     m_strServer = record.server;

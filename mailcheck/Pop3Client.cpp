@@ -1,12 +1,12 @@
 #include "mailcheck/Pop3Client.h"
 
 #include "mailcheck/ServerAddress.h"
-#include "res/Resource.h"
 
 #include <climits>
-#include <cstring>
 #include <string_view>
 #include <utility>
+
+using namespace afx;
 
 CPop3Client::CPop3Client() {
     // A failed start shows up as "Unable to create the socket." at the first Connect.
@@ -36,16 +36,16 @@ BOOL CPop3Client::Connect() {
     if (m_bLoggedIn)
         return TRUE;
     if (!m_socket.Create()) {
-        m_strError = res::kPop3CreateFailed;
+        m_strError = kCreateFailed;
         return FALSE;
     }
-    m_nBuffered = 0;
+    m_reader.Clear();
     // A field that names no server fails as an unresolvable host does. Create
     // started the deadline of the connection attempt.
     CServerAddress address;
     if (!ParseServerAddress(GetServer(), GetPort(), address) ||
         !m_socket.Connect(address.strHost, address.nPort)) {
-        m_strError = res::kPop3ConnectFailed;
+        m_strError = kConnectFailed;
         CloseSocket();
         return FALSE;
     }
@@ -54,7 +54,7 @@ BOOL CPop3Client::Connect() {
     if (address.bTls) {
         m_socket.StartDeadline();
         if (!m_socket.StartTls(address.strHost)) {
-            m_strError = res::kPop3TlsFailed;
+            m_strError = kTlsFailed;
             CloseSocket();
             return FALSE;
         }
@@ -99,71 +99,18 @@ BOOL CPop3Client::Quit() {
 }
 
 BOOL CPop3Client::ReadResponse(PopStep step) {
-    // The reply is the line up to its LF (the end of CR LF; a bare LF ends it too),
-    // gathered over as many receives as it takes within the step's deadline. Of an
-    // over-long line the area keeps the first bytes; the rest is read and dropped.
-    // Bytes after the line end begin the next reply and stay in the area.
-    constexpr int kArea = static_cast<int>(sizeof m_recvBuffer);
-    int have = m_nBuffered; // bytes of this reply in the area
-    m_nBuffered = 0;
-    const char* lf = nullptr;
-    bool closed = false;
-    int scanned = 0;
-    while (!(lf = FindLineEnd(m_recvBuffer + scanned, have - scanned)) && have < kArea && !closed) {
-        scanned = have;
-        const int received = m_socket.Receive(m_recvBuffer + have, kArea - have);
-        if (received < 0) {
-            m_strError = res::kPop3SocketError;
-            return FALSE;
-        }
-        // After an orderly close whatever came is the reply (nothing: an empty one).
-        closed = received == 0;
-        have += received;
+    CString line;
+    if (!m_reader.ReadLine(m_socket, line)) {
+        m_strError = kSocketError;
+        return FALSE;
     }
-    const int lineLength = lf ? static_cast<int>(lf - m_recvBuffer) + 1 : have;
-
-    // The text ends before the first NUL byte.
-    const void* nul = std::memchr(m_recvBuffer, '\0', static_cast<std::size_t>(lineLength));
-    CString text(m_recvBuffer,
-                 nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_recvBuffer)
-                     : static_cast<std::size_t>(lineLength));
-
-    if (lf) {
-        KeepNextReply(lineLength, have);
-    } else if (!closed) {
-        // The area is full and the line goes on: drop the rest of it.
-        for (;;) {
-            const int received = m_socket.Receive(m_recvBuffer, kArea);
-            if (received < 0) {
-                m_strError = res::kPop3SocketError;
-                return FALSE;
-            }
-            if (received == 0)
-                break;
-            if ((lf = FindLineEnd(m_recvBuffer, received))) {
-                KeepNextReply(static_cast<int>(lf - m_recvBuffer) + 1, received);
-                break;
-            }
-        }
-    }
-
-    m_strResponse = std::move(text);
+    m_strResponse = std::move(line);
     // Only a leading "-ERR", byte for byte, fails a step.
     if (m_strResponse.View().substr(0, 4) == "-ERR") {
-        m_strError = res::kPop3StepFailures[step];
+        m_strError = kStepFailures[step];
         return FALSE;
     }
     return TRUE;
-}
-
-const char* CPop3Client::FindLineEnd(const char* bytes, int count) {
-    return static_cast<const char*>(std::memchr(bytes, '\n', static_cast<std::size_t>(count)));
-}
-
-// Moves the bytes between the line end and `have` to the start of the area.
-void CPop3Client::KeepNextReply(int lineLength, int have) {
-    m_nBuffered = have - lineLength;
-    std::memmove(m_recvBuffer, m_recvBuffer + lineLength, static_cast<std::size_t>(m_nBuffered));
 }
 
 // One command and its reply: a step, within one deadline.
@@ -179,7 +126,7 @@ BOOL CPop3Client::SendCommand(const CString& line, PopStep step) {
 // refused at its step, as the server would refuse it, and none of it is sent.
 BOOL CPop3Client::SendAccountCommand(const char* command, const CString& value, PopStep step) {
     if (value.View().find_first_of("\r\n") != std::string_view::npos) {
-        m_strError = res::kPop3StepFailures[step];
+        m_strError = kStepFailures[step];
         return FALSE;
     }
     return SendCommand(CString(command) + value + "\r\n", step);
@@ -187,5 +134,5 @@ BOOL CPop3Client::SendAccountCommand(const char* command, const CString& value, 
 
 void CPop3Client::CloseSocket() {
     m_socket.Close();
-    m_nBuffered = 0;
+    m_reader.Clear();
 }

@@ -1,13 +1,22 @@
-// The smallest part of POP3 that tells how many messages wait in one mailbox.
+// The smallest part of POP3 (RFC 1939) that tells how many messages wait in one
+// mailbox: greeting, USER, PASS, STAT, QUIT over one connection. Every exchange
+// blocks until the server has answered or the step's deadline (framework/Socket.h)
+// has passed. Operations return a success flag (Stat: a count, -1 for failure) and
+// leave the text of a failure in GetError() for the caller to show; a success
+// leaves the error text as it was.
 #pragma once
 
 #include "framework/Socket.h"
 #include "framework/String.h"
+#include "mailcheck/ReplyLineReader.h"
 
-using namespace afx;
+#include <iterator>
 
 class CPop3Client {
 public:
+    // The POP3 port, handed over with a plain host name.
+    static constexpr int kPop3Port = 110;
+
     // The protocol step whose reply is read; selects the failure text of an "-ERR".
     enum PopStep {
         STEP_GREETING = 0,
@@ -17,49 +26,76 @@ public:
         STEP_RETR = 4,
         STEP_DELE = 5,
         STEP_QUIT = 6,
+        STEP_COUNT
     };
 
+    // The error texts, as GetError() gives them. A reply that begins with "-ERR"
+    // (byte for byte) fails its step with that step's text:
+    static constexpr const char* kStepFailures[] = {
+        "Server didn't connect",        "Bad user name",   "Invalid username/password combination",
+        "STATus couldn't be retrieved", "RETRieve failed", "Could not DELEte message",
+        "Error while QUITting",
+    };
+    static_assert(std::size(kStepFailures) == STEP_COUNT, "one failure text per PopStep");
+    static constexpr const char* kCreateFailed = "Unable to create the socket.";
+    static constexpr const char* kConnectFailed = "Unable to connect to server";
+    static constexpr const char* kSocketError = "Socket Error"; // a receive failed
+    static constexpr const char* kTlsFailed = "Secure connection failed";
+
     CPop3Client();
+    // Sends QUIT if still logged in.
     virtual ~CPop3Client();
     CPop3Client(const CPop3Client&) = delete;
     CPop3Client& operator=(const CPop3Client&) = delete;
 
-    void SetServer(LPCTSTR lpszHost, int nPort);
-    void SetCredentials(LPCTSTR lpszUser, LPCTSTR lpszPassword);
-    CString GetServer() const { return m_strServer; }
+    // Taken for the next Connect; a null argument changes nothing.
+    void SetServer(afx::LPCTSTR lpszHost, int nPort);
+    void SetCredentials(afx::LPCTSTR lpszUser, afx::LPCTSTR lpszPassword);
+    afx::CString GetServer() const { return m_strServer; }
     int GetPort() const { return m_nPort; }
-    CString GetUser() const { return m_strUser; }
-    CString GetPassword() const { return m_strPassword; }
-    CString GetError() const { return m_strError; }
+    afx::CString GetUser() const { return m_strUser; }
+    afx::CString GetPassword() const { return m_strPassword; }
+    // The text of the last failure; empty before the first one.
+    afx::CString GetError() const { return m_strError; }
 
-    // Logs in. The server text may also choose the port and POP3 over TLS
-    // (ServerAddress.h); a plain host name connects as it always did.
-    BOOL Connect();
+    // Connects and logs in: socket, connection, TLS when the server field asks for
+    // it (ServerAddress.h; a plain host name connects on the port given), greeting,
+    // USER, PASS. TRUE when logged in (at once when already logged in). FALSE with
+    // the socket closed and the error text of the first failing step:
+    // kCreateFailed, kConnectFailed (also for a server field that names no server),
+    // kTlsFailed (handshake or certificate), kSocketError, or the step's failure
+    // text for an "-ERR" reply; a user name or password holding CR or LF fails its
+    // step as "-ERR" would, with none of it sent.
+    afx::BOOL Connect();
+    // STAT: the first run of digits of the reply (2147483647 when it does not fit).
+    // -1 with kSocketError when not logged in (the socket is closed: nothing is
+    // sent, nothing received) or when a receive fails; -1 with the STAT failure
+    // text for "-ERR"; -1 with the error text unchanged for a reply without a
+    // digit (an empty one after the server closed, too). Never logs out.
     int Stat();
-    BOOL Quit();
+    // QUIT and its reply, then the socket closes and the client is logged out,
+    // whatever the reply. TRUE when not logged in (nothing sent) or when the reply
+    // is not "-ERR"; FALSE with the QUIT failure text or kSocketError.
+    afx::BOOL Quit();
 
 protected:
-    // One reply, gathered up to its line end; false (with the failure text) on a
-    // receive failure or a reply that begins with "-ERR".
-    BOOL ReadResponse(PopStep step);
+    // One reply line of the step (ReplyLineReader.h) into m_strResponse, and the
+    // verdict on it: FALSE with the error text on a receive failure (the previous
+    // response kept) or on a reply that begins with "-ERR".
+    afx::BOOL ReadResponse(PopStep step);
 
-    CString m_strError;
-    CString m_strResponse;
-    BOOL m_bLoggedIn = FALSE;
+    afx::CString m_strError;
+    afx::CString m_strResponse;
+    afx::BOOL m_bLoggedIn = 0;
     int m_nPort = 0;
-    CString m_strServer;
-    CString m_strUser;
-    CString m_strPassword;
-    CSocket m_socket;
-    char m_recvBuffer[1024];
-    // Bytes at the start of m_recvBuffer that arrived after the last reply's line
-    // end: the beginning of the next reply.
-    int m_nBuffered = 0;
+    afx::CString m_strServer;
+    afx::CString m_strUser;
+    afx::CString m_strPassword;
+    afx::CSocket m_socket;
+    CReplyLineReader m_reader;
 
 private:
-    BOOL SendCommand(const CString& line, PopStep step);
-    BOOL SendAccountCommand(const char* command, const CString& value, PopStep step);
-    static const char* FindLineEnd(const char* bytes, int count);
-    void KeepNextReply(int lineLength, int have);
+    afx::BOOL SendCommand(const afx::CString& line, PopStep step);
+    afx::BOOL SendAccountCommand(const char* command, const afx::CString& value, PopStep step);
     void CloseSocket();
 };

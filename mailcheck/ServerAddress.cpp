@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+using namespace afx;
+
 namespace {
 
 constexpr std::string_view kTlsScheme = "pop3s";

@@ -4,12 +4,11 @@
 
 #include "framework/String.h"
 
-using namespace afx;
-
 struct CServerAddress {
-    CString strHost; // a host name or a dotted address, also the name the certificate must bear
-    UINT nPort = 0;
-    BOOL bTls = FALSE;
+    afx::CString
+        strHost; // a host name or a dotted address, also the name the certificate must bear
+    afx::UINT nPort = 0;
+    afx::BOOL bTls = 0;
 };
 
 // The forms of the field:
@@ -18,4 +17,5 @@ struct CServerAddress {
 //   pop3s://host, pop3s://host:PORT   TLS; PORT, or 995 when none is given
 // False for anything else: an empty host, a port that is empty, not all digits, 0 or
 // above 65535, a scheme other than pop3s.
-BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddress& address);
+afx::BOOL ParseServerAddress(const afx::CString& strServer, int nDefaultPort,
+                             CServerAddress& address);

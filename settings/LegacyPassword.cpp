@@ -1,5 +1,7 @@
 #include "settings/LegacyPassword.h"
 
+using namespace afx;
+
 namespace settings {
 
 CString DecodeLegacyPassword(const std::vector<BYTE>& stored) {

@@ -7,15 +7,13 @@
 
 #include <vector>
 
-using namespace afx;
-
 namespace settings {
 
 // No typed character shifts to a digit or a minus sign, so where a store tells its
 // types apart by their text (the INI file on Linux) a legacy form never reads as a number.
-constexpr BYTE kLegacyPasswordOffset = 0x2B;
+constexpr afx::BYTE kLegacyPasswordOffset = 0x2B;
 
 // The stored text up to its first zero byte, each byte shifted down by the offset.
-CString DecodeLegacyPassword(const std::vector<BYTE>& stored);
+afx::CString DecodeLegacyPassword(const std::vector<afx::BYTE>& stored);
 
 } // namespace settings

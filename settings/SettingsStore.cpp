@@ -1,10 +1,12 @@
 // The Settings record to and from the per-user store: the steps of LoadSettings and
-// SaveSettings (settings/LoadSaveSettings.cpp).
+// SaveSettings (app/MailCheckDlg_LoadSaveSettings.cpp).
 #include "settings/SettingsStore.h"
 
 #include "framework/Protect.h"
 #include "settings/Defaults.h"
 #include "settings/LegacyPassword.h"
+
+using namespace afx;
 
 namespace settings {
 

@@ -5,9 +5,11 @@
 #include "framework/App.h"
 #include "framework/String.h"
 
-using namespace afx;
-
 namespace settings {
+
+// The company key that the application object sets: the store's path is
+// software\Halvenox\<application name>\Account.
+constexpr const char* kRegistryKey = "Halvenox";
 
 constexpr const char* kSection = "Account";
 constexpr const char* kServerEntry = "Url";
@@ -18,17 +20,17 @@ constexpr const char* kPlaySoundEntry = "PlaySound";
 
 // The five settings, as CMailCheckDlg holds them.
 struct Record {
-    CString server;
-    CString user;
-    CString password;
+    afx::CString server;
+    afx::CString user;
+    afx::CString password;
     int checkMinutes;
-    BOOL playSound;
+    afx::BOOL playSound;
 };
 
 // Each value from the store, its default where the store lacks it. Never shows a
 // message; without an application object every value is its default.
-Record LoadRecord(CWinApp* app);
+Record LoadRecord(afx::CWinApp* app);
 // Writes the five values in order; a failing write does not stop the others.
-void SaveRecord(CWinApp* app, const Record& record);
+void SaveRecord(afx::CWinApp* app, const Record& record);
 
 } // namespace settings

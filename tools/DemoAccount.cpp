@@ -4,13 +4,14 @@
 // the stored values read back as given, 1 when the password could not be
 // protected (no keyring), 2 on wrong arguments.
 #include "framework/App.h"
-#include "res/Resource.h"
 #include "settings/SettingsStore.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+
+using namespace afx;
 
 int main(int argc, char* argv[]) {
     if (argc != 4) {
@@ -21,7 +22,7 @@ int main(int argc, char* argv[]) {
     std::getline(std::cin, password);
     // The program's own application name, whatever this helper's file is called.
     afx::CWinApp app("mobrik");
-    app.SetRegistryKey(res::kRegistryKey);
+    app.SetRegistryKey(settings::kRegistryKey);
     const settings::Record record{argv[1], argv[2], password.c_str(), std::atoi(argv[3]), TRUE};
     settings::SaveRecord(&app, record);
     const settings::Record stored = settings::LoadRecord(&app);

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace afx;
+
 IMPLEMENT_DYNAMIC(CTrayIcon, CObject)
 
 CTrayIcon::CTrayIcon() : m_bEnabled(FALSE), m_nid{} {}

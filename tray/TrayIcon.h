@@ -5,9 +5,7 @@
 #include "framework/Shell.h"
 #include "framework/Wnd.h"
 
-using namespace afx;
-
-class CTrayIcon : public CObject {
+class CTrayIcon : public afx::CObject {
     DECLARE_DYNAMIC(CTrayIcon)
 
 public:
@@ -16,13 +14,14 @@ public:
     CTrayIcon(const CTrayIcon&) = delete;
     CTrayIcon& operator=(const CTrayIcon&) = delete;
 
-    BOOL AddIcon(CWnd* pWnd, UINT uCallbackMessage, LPCTSTR szTip, HICON hIcon, UINT uID);
-    BOOL ChangeIcon(HICON hIcon);
-    BOOL ChangeIcon(WORD wIconId);
+    afx::BOOL AddIcon(afx::CWnd* pWnd, afx::UINT uCallbackMessage, afx::LPCTSTR szTip,
+                      afx::HICON hIcon, afx::UINT uID);
+    afx::BOOL ChangeIcon(afx::HICON hIcon);
+    afx::BOOL ChangeIcon(afx::WORD wIconId);
     void DeleteIcon();
-    virtual LRESULT OnTrayNotification(WPARAM wParam, LPARAM lParam);
+    virtual afx::LRESULT OnTrayNotification(afx::WPARAM wParam, afx::LPARAM lParam);
 
 protected:
-    BOOL m_bEnabled;
-    NOTIFYICONDATA m_nid;
+    afx::BOOL m_bEnabled;
+    afx::NOTIFYICONDATA m_nid;
 };

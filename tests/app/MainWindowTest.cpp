@@ -1,6 +1,7 @@
 // The application's start-up and the main window's routing and handlers, on the
 // recording fakes: the whole program from InitInstance to its end, with the real
 // settings store, check cycle, tray icon and POP3 client above the fakes.
+#include "app/CheckCycle.h"
 #include "app/MailCheckApp.h"
 #include "app/MailCheckDlg.h"
 #include "res/Charset.h"
@@ -25,6 +26,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace afx;
 
 namespace {
 
@@ -234,7 +237,7 @@ TEST_F(MainWindow, CloseRequestsHideThroughHideAndCheck) {
             Type(res::IDC_MINUTES, "2");
             c.request(window);
             visibleAfter = window.IsWindowVisible();
-            period = fake::TimerPeriod(window, res::CHECK_TIMER);
+            period = fake::TimerPeriod(window, app::CHECK_TIMER);
             Choose(window, res::IDCANCEL);
         });
         EXPECT_FALSE(visibleAfter);
@@ -272,7 +275,7 @@ TEST_F(MainWindow, ShowHideShowsAHiddenWindowWithoutTouchingTheCheckTimer) {
         Choose(window, res::ID_SHOW_HIDE);
         afterShow = Only({"ShowWindow", "SetTimer", "KillTimer", "SetDlgItemText"});
         visible = window.IsWindowVisible();
-        period = fake::TimerPeriod(window, res::CHECK_TIMER);
+        period = fake::TimerPeriod(window, app::CHECK_TIMER);
         Choose(window, res::IDCANCEL);
     });
     EXPECT_EQ((std::vector<std::string>{"ShowWindow(5)"}), afterShow);
@@ -301,7 +304,7 @@ TEST_F(MainWindow, WithoutATrayHostHideAndCheckMinimizesInsteadOfHiding) {
         Choose(window, res::IDC_HIDE_AND_CHECK);
         visible = window.IsWindowVisible();
         iconic = window.IsIconic();
-        period = fake::TimerPeriod(window, res::CHECK_TIMER);
+        period = fake::TimerPeriod(window, app::CHECK_TIMER);
         Choose(window, res::IDCANCEL);
     });
     EXPECT_TRUE(visible) << "a hidden window without a tray icon could never come back";

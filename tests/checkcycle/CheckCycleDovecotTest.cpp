@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+using namespace afx;
+
 using namespace checkcycle_test;
 namespace fs = std::filesystem;
 
@@ -66,18 +68,18 @@ protected:
 TEST_F(CheckCycleOnDovecot, MailAddedBetweenChecksIsNewMailWithTheSound) {
     AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
     Deliver();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL) << "the first check after start finds one";
     EXPECT_EQ(Window().m_nLastCount, 1);
 
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL) << "nothing added";
 
     Deliver();
     Deliver();
     fake::Events().clear();
     fake::ResetSounds();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
     EXPECT_EQ(Window().m_nLastCount, 3);
     ASSERT_EQ(fake::Sounds().played.size(), 1u);
@@ -88,7 +90,7 @@ TEST_F(CheckCycleOnDovecot, MailAddedBetweenChecksIsNewMailWithTheSound) {
 TEST_F(CheckCycleOnDovecot, AWrongPasswordShowsTheBoxThenNoNewMail) {
     AimAtDovecot("not the password");
     Deliver();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
     EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Invalid username/password combination");
     EXPECT_EQ(fake::MessageBoxes().shown[0].caption, "'Mobrik?' Connection Error");
@@ -97,20 +99,43 @@ TEST_F(CheckCycleOnDovecot, AWrongPasswordShowsTheBoxThenNoNewMail) {
     EXPECT_TRUE(fake::Sounds().played.empty());
 }
 
+TEST_F(CheckCycleOnDovecot, ATickWhileTheBoxIsOpenIsDroppedAndTheNextTickChecks) {
+    AimAtDovecot("not the password");
+    Deliver();
+    int ticksInBox = 0;
+    fake::MessageBoxes().whileOpen = [&] {
+        // The user takes a while: the box's loop delivers the timer's next tick.
+        Tick(app::CHECK_TIMER);
+        ++ticksInBox;
+    };
+    Tick(app::CHECK_TIMER);
+    ASSERT_EQ(ticksInBox, 1);
+    ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u) << "the box does not come back at once";
+    EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
+    EXPECT_EQ(Window().m_nLastCount, -1);
+
+    // The password mended, the timer's next tick checks and finds the message.
+    AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
+    Tick(app::CHECK_TIMER);
+    EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u);
+    EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
+    EXPECT_EQ(Window().m_nLastCount, 1);
+}
+
 TEST_F(CheckCycleOnDovecot, AnUnreachableServerIsReportedWithinTheBound) {
     using Clock = std::chrono::steady_clock;
     {
         pop3test::RefusingPort refusing;
         Window().m_pop3.SetServer("127.0.0.1", refusing.Port());
         const auto start = Clock::now();
-        Tick(res::CHECK_TIMER);
+        Tick(app::CHECK_TIMER);
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     }
     pop3test::StalledPort stalled;
     if (stalled.Works()) {
         Window().m_pop3.SetServer("127.0.0.1", stalled.Port());
         const auto start = Clock::now();
-        Tick(res::CHECK_TIMER);
+        Tick(app::CHECK_TIMER);
         const auto took = Clock::now() - start;
         EXPECT_LT(took, std::chrono::milliseconds(afx::kSocketTimeoutMs + 3000));
         EXPECT_GE(took, std::chrono::milliseconds(afx::kSocketTimeoutMs - 1000));

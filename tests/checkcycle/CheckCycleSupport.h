@@ -2,6 +2,7 @@
 // added, ticks delivered as the platform would, and the event log read as a trace.
 #pragma once
 
+#include "app/CheckCycle.h"
 #include "app/MailCheckDlg.h"
 #include "framework/Icon.h"
 #include "res/Resource.h"
@@ -40,7 +41,7 @@ protected:
         m_window = std::make_unique<CMailCheckDlg>();
         fake::AttachWindow(m_window.get(), true);
         ASSERT_TRUE(m_window->m_trayIcon.AddIcon(m_window.get(), 1034, "Mobrik",
-                                                 LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+                                                 afx::LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
         fake::Events().clear();
     }
 
@@ -53,7 +54,7 @@ protected:
     }
 
     // One tick of timer id, delivered as the platform delivers WM_TIMER.
-    void Tick(afx::UINT_PTR id) { m_window->Dispatch(WM_TIMER, id, 0); }
+    void Tick(afx::UINT_PTR id) { m_window->Dispatch(afx::WM_TIMER, id, 0); }
 
     // What the check cycle did, in order: "icon N" for each icon change, the pauses,
     // timers, boxes and sounds, and "default(message, id)" for the default handling.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace afx;
+
 using namespace pop3test;
 using namespace checkcycle_test;
 
@@ -67,7 +69,7 @@ TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerAndHandsOverTheAccount) {
               (std::vector<std::string>{"ShowWindow(0)", "KillTimer(1)", "SetTimer(1, 420000)"}))
         << "no check, no icon change";
     EXPECT_FALSE(Window().IsWindowVisible());
-    EXPECT_EQ(fake::TimerPeriod(Window(), res::CHECK_TIMER), 420000u);
+    EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 420000u);
     EXPECT_EQ(Window().m_pop3.GetServer(), "pop.example.org");
     EXPECT_EQ(Window().m_pop3.GetPort(), 110);
     EXPECT_EQ(Window().m_pop3.GetUser(), "anna");
@@ -93,7 +95,7 @@ TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnew) {
     Window().OnHideAndCheck();
     EXPECT_EQ(Trace(), (std::vector<std::string>{"ShowWindow(0)", "KillTimer(1)",
                                                  "SetTimer(1, 216000000)"}));
-    EXPECT_EQ(fake::TimerPeriod(Window(), res::CHECK_TIMER), 216000000u) << "60 hours";
+    EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 216000000u) << "60 hours";
     EXPECT_EQ(Window().m_pop3.GetServer(), "mail.example.net");
     EXPECT_EQ(Window().m_pop3.GetUser(), "bert");
 }
@@ -112,7 +114,7 @@ TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndClientAsTheyWere) {
         EXPECT_TRUE(fake::EventsStartingWith("SetTimer(").empty());
         EXPECT_TRUE(fake::EventsStartingWith("KillTimer(").empty());
         EXPECT_TRUE(Window().IsWindowVisible());
-        EXPECT_EQ(fake::TimerPeriod(Window(), res::CHECK_TIMER), 420000u);
+        EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 420000u);
         EXPECT_EQ(Window().m_pop3.GetServer(), "pop.example.org");
         EXPECT_EQ(Window().m_pop3.GetUser(), "anna");
         EXPECT_EQ(Window().m_pop3.GetPassword(), "pw");
@@ -122,7 +124,7 @@ TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndClientAsTheyWere) {
 TEST_F(CheckCycle, AFailedValidationBeforeAnyHideAndCheckArmsNothing) {
     FillForm("pop.example.org", "anna", "pw", "0", true);
     Window().OnHideAndCheck();
-    EXPECT_FALSE(fake::TimerPeriod(Window(), res::CHECK_TIMER));
+    EXPECT_FALSE(fake::TimerPeriod(Window(), app::CHECK_TIMER));
     EXPECT_TRUE(Window().IsWindowVisible());
     EXPECT_EQ(Window().m_pop3.GetPort(), 0) << "the client has no server yet";
 }
@@ -132,7 +134,7 @@ TEST_F(CheckCycle, TheArmedTimersTicksRunChecks) {
     Window().OnHideAndCheck();
     ScriptedServer server(Mailbox(1));
     Aim(server.Port());
-    ASSERT_TRUE(fake::FireTimer(Window(), res::CHECK_TIMER));
+    ASSERT_TRUE(fake::FireTimer(Window(), app::CHECK_TIMER));
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
     EXPECT_EQ(Window().m_nLastCount, 1);
 }
@@ -176,7 +178,7 @@ TEST_F(CheckCycle, TheCountDecidesAgainstThePreviousCheck) {
                 Aim(refusing->Port());
             }
             fake::Events().clear();
-            Tick(res::CHECK_TIMER);
+            Tick(app::CHECK_TIMER);
             const Outcome& want = c.outcomes[i];
             EXPECT_EQ(LastIcon(), want.newMail ? res::IDI_NEW_MAIL : res::IDI_NO_NEW_MAIL);
             EXPECT_EQ(Window().m_nLastCount, want.lastCount);
@@ -193,7 +195,7 @@ TEST_F(CheckCycle, ATickAnimatesFiveFramesWithFourPausesThenChecks) {
     ScriptedServer server(Mailbox(2));
     Aim(server.Port());
     fake::Events().clear();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
                                                  "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
                                                  "icon 134", "icon 130", "PlaySound(133, 0x40005)",
@@ -204,33 +206,33 @@ TEST_F(CheckCycle, NoNewMailStartsTheRevertFirstAndItsTickRestoresIdleOnce) {
     ScriptedServer server(Mailbox(0));
     Aim(server.Port());
     fake::Events().clear();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     const std::vector<std::string> check = Trace();
     ASSERT_GE(check.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(check.end() - 3, check.end()),
               (std::vector<std::string>{"SetTimer(3, 3500)", "icon 135", "default(275, 1)"}));
-    EXPECT_EQ(fake::TimerPeriod(Window(), res::REVERT_TIMER), 3500u);
+    EXPECT_EQ(fake::TimerPeriod(Window(), app::REVERT_TIMER), 3500u);
 
     fake::Events().clear();
-    Tick(res::REVERT_TIMER);
+    Tick(app::REVERT_TIMER);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"icon 129", "KillTimer(3)", "default(275, 3)"}));
-    EXPECT_FALSE(fake::TimerPeriod(Window(), res::REVERT_TIMER));
+    EXPECT_FALSE(fake::TimerPeriod(Window(), app::REVERT_TIMER));
 }
 
 TEST_F(CheckCycle, NewMailLeavesAPendingRevertAlone) {
     {
         ScriptedServer server(Mailbox(0));
         Aim(server.Port());
-        Tick(res::CHECK_TIMER); // no new mail: a revert is pending
+        Tick(app::CHECK_TIMER); // no new mail: a revert is pending
     }
     ScriptedServer server(Mailbox(1));
     Aim(server.Port());
     fake::Events().clear();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
     EXPECT_TRUE(fake::EventsStartingWith("SetTimer(").empty());
     EXPECT_TRUE(fake::EventsStartingWith("KillTimer(").empty());
-    EXPECT_EQ(fake::TimerPeriod(Window(), res::REVERT_TIMER), 3500u) << "still pending";
+    EXPECT_EQ(fake::TimerPeriod(Window(), app::REVERT_TIMER), 3500u) << "still pending";
 }
 
 TEST_F(CheckCycle, TheSoundPlaysOnlyForNewMailAndOnlyWithTheSettingOn) {
@@ -247,7 +249,7 @@ TEST_F(CheckCycle, TheSoundPlaysOnlyForNewMailAndOnlyWithTheSettingOn) {
         Window().m_bPlaySound = c.playSound;
         ScriptedServer server(Mailbox(c.count));
         Aim(server.Port());
-        Tick(res::CHECK_TIMER);
+        Tick(app::CHECK_TIMER);
         ASSERT_EQ(fake::Sounds().played.size(), c.heard ? 1u : 0u);
         if (c.heard) {
             EXPECT_EQ(fake::Sounds().played[0].resource, res::IDR_NEW_MAIL_WAVE);
@@ -261,7 +263,7 @@ TEST_F(CheckCycle, AFailedLoginShowsTheClientsTextThenNoNewMail) {
     Aim(server.Port());
     Window().m_nLastCount = 4;
     fake::Events().clear();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
     const fake::ShownBox& box = fake::MessageBoxes().shown[0];
     EXPECT_EQ(box.text, "Invalid username/password combination");
@@ -280,7 +282,7 @@ TEST_F(CheckCycle, AFailedLoginShowsTheClientsTextThenNoNewMail) {
 TEST_F(CheckCycle, AFailedStatShowsNoBoxAndStillQuits) {
     ScriptedServer server(StatFails());
     Aim(server.Port());
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
     EXPECT_EQ(Window().m_nLastCount, -1);
@@ -288,7 +290,7 @@ TEST_F(CheckCycle, AFailedStatShowsNoBoxAndStillQuits) {
     EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
 }
 
-TEST_F(CheckCycle, ATickDuringTheErrorBoxWaitsAndThenRunsOnce) {
+TEST_F(CheckCycle, ACheckTickInsideTheErrorBoxIsDroppedAndTheNextTickChecks) {
     RefusingPort refusing;
     ScriptedServer later(Mailbox(2));
     Aim(refusing.Port());
@@ -296,32 +298,53 @@ TEST_F(CheckCycle, ATickDuringTheErrorBoxWaitsAndThenRunsOnce) {
     fake::MessageBoxes().whileOpen = [&] {
         // The box's loop delivers two check ticks and a revert tick.
         Aim(later.Port());
-        Tick(res::CHECK_TIMER);
-        Tick(res::REVERT_TIMER);
-        Tick(res::CHECK_TIMER);
+        Tick(app::CHECK_TIMER);
+        Tick(app::REVERT_TIMER);
+        Tick(app::CHECK_TIMER);
         ticksInBox = 3;
     };
     fake::Events().clear();
-    Tick(res::CHECK_TIMER);
+    Tick(app::CHECK_TIMER);
     ASSERT_EQ(ticksInBox, 3);
     EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u) << "boxes never stack";
     EXPECT_EQ(Trace(),
-              (std::vector<std::string>{
-                  // the first check, up to its box
-                  "icon 134", "Sleep(250)", "icon 129", "Sleep(250)", "icon 134", "Sleep(250)",
-                  "icon 129", "Sleep(250)", "icon 134", "MessageBox(Unable to connect to server)",
-                  // inside the box: check ticks set aside, the revert handled
-                  "default(275, 1)", "icon 129", "KillTimer(3)", "default(275, 3)",
-                  "default(275, 1)", "MessageBox closed",
-                  // the first check ends with no count
-                  "SetTimer(3, 3500)", "icon 135",
-                  // the tick that waited: a whole check of its own
-                  "icon 134", "Sleep(250)", "icon 129", "Sleep(250)", "icon 134", "Sleep(250)",
-                  "icon 129", "Sleep(250)", "icon 134", "icon 130", "PlaySound(133, 0x40005)",
-                  "default(275, 1)"}));
-    EXPECT_EQ(Window().m_nLastCount, 2) << "-1 after the first check, 2 after the one that waited";
+              (std::vector<std::string>{// the check, up to its box
+                                        "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
+                                        "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
+                                        "icon 134", "MessageBox(Unable to connect to server)",
+                                        // inside the box: check ticks dropped, the revert handled
+                                        "default(275, 1)", "icon 129", "KillTimer(3)",
+                                        "default(275, 3)", "default(275, 1)", "MessageBox closed",
+                                        // the check ends with no count, and nothing follows it
+                                        "SetTimer(3, 3500)", "icon 135", "default(275, 1)"}));
+    EXPECT_EQ(Window().m_nLastCount, -1);
+
+    // The timer's next tick is the next check.
+    fake::Events().clear();
+    Tick(app::CHECK_TIMER);
+    EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u);
+    EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
+    EXPECT_EQ(Window().m_nLastCount, 2);
     const std::string sent = later.Received();
     EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
+}
+
+TEST_F(CheckCycle, EveryFailedCheckOpensOneBoxAndEndsWithQuit) {
+    // A wrong password at every tick: each check shows its one box and ends, also
+    // when the box's loop delivered a tick meanwhile.
+    for (int check = 1; check <= 3; ++check) {
+        SCOPED_TRACE("check " + std::to_string(check));
+        ScriptedServer server(WrongPassword());
+        Aim(server.Port());
+        Window().m_nLastCount = 5;
+        fake::MessageBoxes().whileOpen = [&] { Tick(app::CHECK_TIMER); };
+        Tick(app::CHECK_TIMER);
+        EXPECT_EQ(fake::MessageBoxes().shown.size(), static_cast<std::size_t>(check));
+        EXPECT_EQ(Window().m_nLastCount, -1);
+        EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
+        EXPECT_EQ(server.Received(), "USER mobrik\r\nPASS secret\r\n")
+            << "one login per check; the client closed after the refusal";
+    }
 }
 
 TEST_F(CheckCycle, AnotherTimerIsOnlyPassedOn) {

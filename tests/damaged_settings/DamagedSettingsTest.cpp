@@ -10,6 +10,7 @@
 #include "res/Resource.h"
 #include "settings/Defaults.h"
 #include "settings/LegacyPassword.h"
+#include "settings/SettingsStore.h"
 #include "tests/damaged_settings/StoreDamage.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeDialog.h"
@@ -35,6 +36,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 #endif
+
+using namespace afx;
 
 namespace {
 
@@ -126,7 +129,7 @@ protected:
         fs::create_directories(m_folder / "config" / "Halvenox");
         ::setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
 #endif
-        m_app.SetRegistryKey(res::kRegistryKey);
+        m_app.SetRegistryKey(settings::kRegistryKey);
     }
     void TearDown() override {
 #ifdef _WIN32

@@ -4,6 +4,7 @@
 #include "framework/App.h"
 #include "framework/DataExchange.h"
 #include "res/Resource.h"
+#include "settings/SettingsStore.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeDialog.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+
+using namespace afx;
 
 namespace {
 
@@ -47,7 +50,7 @@ protected:
         fake::ResetDialog();
         fake::CreateControls(res::IDD_MAIN);
         fake::MessageBoxes() = {};
-        m_app.SetRegistryKey(res::kRegistryKey);
+        m_app.SetRegistryKey(settings::kRegistryKey);
     }
 
     static fake::Control& Control(int nID) { return fake::Dialog().controls.at(nID); }

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+using namespace afx;
+
 using namespace checkcycle_test;
 using namespace pop3test;
 
@@ -222,7 +224,7 @@ TEST_F(FaultCell, Run) {
         ScriptedServer server(ScriptFor(at, fault));
         Aim(server.Port());
         const auto start = Clock::now();
-        Tick(res::CHECK_TIMER);
+        Tick(app::CHECK_TIMER);
         checkMs = MsSince(start);
         const auto end = Clock::now();
         received = server.Received(); // the server reads until the client closes

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace afx;
+
 namespace fuzz {
 namespace {
 
@@ -25,8 +27,8 @@ public:
     std::string Response() const { return std::string(m_strResponse.View()); }
     bool SocketOpen() const { return m_socket.IsOpen() != 0; }
     bool LoggedIn() const { return m_bLoggedIn != 0; }
-    const void* Area() const { return m_recvBuffer; }
-    std::size_t AreaSize() const { return sizeof m_recvBuffer; }
+    const void* Area() const { return m_reader.Area(); }
+    std::size_t AreaSize() const { return CReplyLineReader::AreaSize(); }
 };
 
 constexpr const char* kUser = "mobrik";

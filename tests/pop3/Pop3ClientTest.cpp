@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace afx;
+
 using namespace pop3test;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace afx;
+
 namespace {
 
 using pop3test::DovecotMailbox;

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+using namespace afx;
+
 namespace {
 
 using pop3test::DovecotMailbox;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace afx;
+
 namespace {
 
 struct Case {

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 
+using namespace afx;
+
 namespace {
 
 namespace fs = std::filesystem;

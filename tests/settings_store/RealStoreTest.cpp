@@ -21,6 +21,8 @@
 #include <unistd.h>
 #endif
 
+using namespace afx;
+
 namespace {
 
 namespace fs = std::filesystem;

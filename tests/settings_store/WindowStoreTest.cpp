@@ -12,6 +12,8 @@
 
 #include <optional>
 
+using namespace afx;
+
 namespace {
 
 using afx::ProfileValue;

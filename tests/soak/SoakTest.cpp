@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace afx;
+
 using namespace checkcycle_test;
 namespace fs = std::filesystem;
 
@@ -108,7 +110,7 @@ TEST_F(Soak, ManyChecksKeepMemoryAndDescriptorsFlat) {
         const bool failing = check % kWrongPasswordEvery == 0;
         Window().m_pop3.SetCredentials(user.c_str(),
                                        failing ? "not the password" : password.c_str());
-        Tick(res::CHECK_TIMER);
+        Tick(app::CHECK_TIMER);
         const int want = failing ? -1 : delivered;
         const std::size_t boxes = fake::MessageBoxes().shown.size();
         if (Window().m_nLastCount != want || boxes != (failing ? 1u : 0u)) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace afx;
+
 namespace {
 
 constexpr UINT kCallback = 1034; // WM_TRAY_NOTIFY

@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+using namespace afx;
+
 namespace {
 
 struct Received {

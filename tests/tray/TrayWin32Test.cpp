@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace afx;
+
 namespace {
 
 using traytest::WaitUntil;

@@ -1,3 +1,5 @@
+#include "framework/WindowTimers.h"
+
 #include "framework/Wnd.h"
 
 #include <QCoreApplication>
@@ -95,11 +97,12 @@ void OnTimeout(TimerKey key) {
 
 } // namespace
 
-UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* /*lpfnTimer*/) {
-    // Ticks always arrive as WM_TIMER; the program passes no callback routine.
-    if (!IsWindow(m_hWnd))
+namespace detail {
+
+UINT_PTR StartWindowTimer(HWND hWnd, UINT_PTR nIDEvent, UINT nElapse) {
+    if (!IsWindow(hWnd))
         return 0;
-    const TimerKey key{m_hWnd, nIDEvent};
+    const TimerKey key{hWnd, nIDEvent};
     TimerRecord& record = Timers()[key];
     if (!record.timer) {
         record.timer = std::make_unique<QTimer>();
@@ -115,9 +118,11 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* /*lpfnTimer*/) {
     return nIDEvent == 0 ? 1 : nIDEvent;
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
+BOOL StopWindowTimer(HWND hWnd, UINT_PTR nIDEvent) {
     // A tick still waiting in the queue finds no record and is dropped.
-    return Timers().erase(TimerKey{m_hWnd, nIDEvent}) > 0 ? TRUE : FALSE;
+    return Timers().erase(TimerKey{hWnd, nIDEvent}) > 0 ? TRUE : FALSE;
 }
+
+} // namespace detail
 
 } // namespace afx
