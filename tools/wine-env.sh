@@ -1,6 +1,7 @@
 # Source this to get a private, quiet Wine prefix for the Windows build's tests:
 #   . tools/wine-env.sh [PREFIX]        (default: build/wine-prefix)
-# It starts a persistent wineserver; `wine_env_stop` ends it.
+# It starts a persistent wineserver; `wine_env_stop` ends it, `wine_env_stop_and_wait`
+# also waits (30 s at most) until it and every process of the prefix are gone.
 MOBRIK_ROOT=${MOBRIK_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 export WINEPREFIX=${1:-$MOBRIK_ROOT/build/wine-prefix}
 export WINEDEBUG=-all
@@ -39,4 +40,9 @@ REG
 
 wine_env_stop() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
+}
+
+wine_env_stop_and_wait() {
+    wine_env_stop
+    timeout 30 wineserver -w </dev/null >/dev/null 2>&1 || true
 }

@@ -7,15 +7,13 @@ set -euo pipefail
 prefix=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../fixtures/lib.sh"
 # shellcheck source=../../tools/wine-env.sh
 . "$here/../../tools/wine-env.sh" "$prefix"
-trap wine_env_stop EXIT
-trap 'exit 130' INT TERM
+fixture_at_exit wine_env_stop
 wine_env_stop # a server of an earlier run knows another display
 wine_env_init
 if [ -n "${PULSE_SERVER:-}" ]; then
     wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d pulse /f >/dev/null 2>&1
 fi
-status=0
-"$@" || status=$?
-exit "$status"
+fixture_run "$@"

@@ -1,0 +1,155 @@
+// mobrik-form-reader [--serve] [TITLE]: what the top-level window TITLE (default
+// "Mobrik?") of this Wine prefix shows, read from outside without keys, focus or
+// clipboard, as one JSON line:
+//   {"window": "0x1234" or null, "visible": true, "foreground": true,
+//    "foreground_title": "...", "focus": "server" (or the control's id, or null),
+//    "fields": {"minutes": "5", "server": "...", "user": "...", "password": "..."},
+//    "play_sound": true}
+// --serve: one such line for each line read from standard input (the line, when not
+// empty, names the window), until the input ends; a test keeps one running instead
+// of starting Wine for every look.
+#include "res/Resource.h" // before windows.h, whose macros share some of its names
+
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+struct Control {
+    int id;
+    const char* name;
+};
+
+constexpr Control kFields[] = {
+    {res::IDC_MINUTES, "minutes"},
+    {res::IDC_SERVER, "server"},
+    {res::IDC_USER, "user"},
+    {res::IDC_PASSWORD, "password"},
+};
+
+const char* NameOf(int id) {
+    for (const Control& field : kFields) {
+        if (field.id == id) {
+            return field.name;
+        }
+    }
+    switch (id) {
+    case res::IDC_PLAY_SOUND:
+        return "play_sound";
+    case res::IDC_HIDE_AND_CHECK:
+        return "hide_and_check";
+    case res::IDC_MINUTES_SPIN:
+        return "minutes_spin";
+    case IDCANCEL:
+        return "exit"; // the form's Exit button
+    default:
+        return nullptr;
+    }
+}
+
+// The window's text in the program's code page, as a JSON string (bytes above 127
+// taken as Latin-1, which the texts of our own dialogs are).
+std::string Json(const std::string& text) {
+    std::string out = "\"";
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x80) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// WM_GETTEXT, which crosses to the window's own process, unlike GetWindowText.
+std::string TextOf(HWND window) {
+    char buffer[4096] = {};
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 2000, nullptr);
+    return buffer;
+}
+
+std::string Read(const std::string& title) {
+    HWND foreground = GetForegroundWindow();
+    std::string line = "{\"foreground_title\": " + Json(foreground ? TextOf(foreground) : "");
+    HWND window = FindWindowA(nullptr, title.c_str());
+    if (!window) {
+        return line + ", \"window\": null}";
+    }
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "\"0x%llx\"",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+    line += std::string(", \"window\": ") + handle;
+    line += std::string(", \"visible\": ") + (IsWindowVisible(window) ? "true" : "false");
+    line += std::string(", \"foreground\": ") + (foreground == window ? "true" : "false");
+
+    // The focus of another program's thread is told by GetGUIThreadInfo.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    std::string focus = "null";
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndFocus &&
+        GetAncestor(info.hwndFocus, GA_ROOT) == window) {
+        HWND control = info.hwndFocus;
+        // An edit's inner window (an up-down's buddy, say) counts as the control.
+        while (GetParent(control) && GetParent(control) != window) {
+            control = GetParent(control);
+        }
+        const int id = GetDlgCtrlID(control);
+        const char* name = NameOf(id);
+        focus = name ? Json(name) : std::to_string(id);
+    }
+    line += ", \"focus\": " + focus;
+
+    line += ", \"fields\": {";
+    bool first = true;
+    for (const Control& field : kFields) {
+        HWND control = GetDlgItem(window, field.id);
+        if (!control) {
+            continue;
+        }
+        line += std::string(first ? "" : ", ") + Json(field.name) + ": " + Json(TextOf(control));
+        first = false;
+    }
+    line += "}";
+    if (HWND box = GetDlgItem(window, res::IDC_PLAY_SOUND)) {
+        const LRESULT state = SendMessageA(box, BM_GETCHECK, 0, 0);
+        line += std::string(", \"play_sound\": ") + (state == BST_CHECKED ? "true" : "false");
+    }
+    return line + "}";
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    bool serve = false;
+    std::string title = "Mobrik?";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--serve") {
+            serve = true;
+        } else {
+            title = arg;
+        }
+    }
+    if (!serve) {
+        std::cout << Read(title) << std::endl;
+        return 0;
+    }
+    std::string request;
+    while (std::getline(std::cin, request)) {
+        if (!request.empty() && request.back() == '\r') {
+            request.pop_back();
+        }
+        std::cout << Read(request.empty() ? title : request) << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+"""screenshots: the form and the tray icon's states as PNGs in --out."""
+
+import os
+
+from harness import DEFAULTS, TEST_ACCOUNT, deliver, geometry_of, grab, log, scenario
+
+
+@scenario("screenshots")
+def screenshots(ctx):
+    args, program, tray = ctx.args, ctx.program, ctx.tray
+    os.makedirs(args.out, exist_ok=True)
+    prefix = os.path.join(args.out, args.build)
+    program.start()
+    program.wait_fields(DEFAULTS, "the defaults")
+    grab(f"{prefix}-form.png", *geometry_of(program.window))
+    icon = tray.icon()
+    x, y, w, h = icon
+
+    def tray_shot(state):
+        grab(f"{prefix}-tray-{state.replace(' ', '-')}.png", max(0, x - 4), max(0, y - 1),
+             w + 8, h + 2, scale=4)
+        log(f"  {state}: {prefix}-tray-{state.replace(' ', '-')}.png")
+
+    tray_shot("idle")
+    program.type_form(TEST_ACCOUNT)
+    deliver(1)
+    program.keys("Return")
+    for state in ("checking", "new mail", "no new mail"):
+        tray.watch(icon, {state}, ctx.period * 2 + 10)
+        tray_shot(state)
+    program.kill()
