@@ -30,6 +30,13 @@ REG
         rm -f "$reg"
         timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
+    # Debian's Wine fonts (fonts-wine: Tahoma and the other faces Windows has) lie
+    # in /usr/share/wine/fonts, where this Wine does not look; a prefix gets them
+    # in its Fonts folder, where Windows keeps them.
+    if [ -d /usr/share/wine/fonts ]; then
+        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+        ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    fi
     # A persistent server, and Wine's helpers started once with their output
     # away from ctest's pipes, so that test runs do not wait on them.
     # (A server already running for this prefix is fine.)

@@ -104,16 +104,20 @@ std::vector<std::uint32_t> BuildDialogTemplate(const res::DialogTemplate& t) {
     out.Word(0); // no menu
     out.Word(0); // the platform's dialog class
     out.Text(t.caption);
-    if (t.style & res::style::kDsSetFont) {
+    const bool hasFont = (t.style & res::style::kDsSetFont) != 0;
+    const std::string face = hasFont ? DialogFace(t.font.face) : std::string();
+    const std::vector<short> widths = hasFont ? FittedWidths(t, face) : std::vector<short>();
+    if (hasFont) {
         out.Word(t.font.pointSize);
         if (t.extended) {
             out.Word(t.font.weight);
             out.Byte(t.font.italic ? 1 : 0);
             out.Byte(t.font.charset);
         }
-        out.Text(t.font.face);
+        out.Text(face.c_str());
     }
-    for (const res::DialogControl& control : t.controls) {
+    for (std::size_t index = 0; index < t.controls.size(); ++index) {
+        const res::DialogControl& control = t.controls[index];
         out.AlignDWord();
         if (t.extended) {
             out.DWord(0); // helpID
@@ -125,7 +129,7 @@ std::vector<std::uint32_t> BuildDialogTemplate(const res::DialogTemplate& t) {
         }
         out.Short(control.x);
         out.Short(control.y);
-        out.Short(control.cx);
+        out.Short(hasFont ? widths[index] : control.cx);
         out.Short(control.cy);
         if (t.extended)
             out.DWord(static_cast<DWORD>(control.id));

@@ -203,6 +203,15 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
                 EXPECT_LT(actual.right, expected.right);
                 EXPECT_LE(std::abs(upDown.left - actual.right), 2) << upDown << " " << actual;
                 EXPECT_LE(std::abs(upDown.right - expected.right), 2) << upDown << " " << expected;
+            } else if ((control.kind == res::ControlClass::Static ||
+                        control.kind == res::ControlClass::Button) &&
+                       control.text && *control.text) {
+                // A text wider than its place in this system's font widens it
+                // (dialog_win32_font_test).
+                EXPECT_EQ(actual.left, expected.left);
+                EXPECT_EQ(actual.top, expected.top);
+                EXPECT_EQ(actual.bottom, expected.bottom);
+                EXPECT_GE(actual.right, expected.right);
             } else if (control.id != res::IDC_MINUTES_SPIN) {
                 EXPECT_EQ(actual, expected);
             }

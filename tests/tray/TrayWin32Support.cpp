@@ -2,6 +2,8 @@
 
 #include "framework/win32/Win32.h"
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,6 +147,30 @@ Look LookAt(Driver& driver, const Rect& at, bool pump) {
         fields >> look.colours >> look.signature;
     }
     return look;
+}
+
+Tint TintAt(Driver& driver, const Rect& at) {
+    Tint tint;
+    const auto out = driver.Run("tint " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+                                std::to_string(at.width) + " " + std::to_string(at.height));
+    if (out) {
+        std::istringstream fields(*out);
+        fields >> tint.red >> tint.green >> tint.blue;
+    }
+    return tint;
+}
+
+void ShellForgets(afx::HWND owner, afx::UINT id) {
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    nid.hWnd = owner;
+    nid.uID = id;
+    ::Shell_NotifyIconA(NIM_DELETE, &nid);
+}
+
+void BroadcastTaskbarCreated() {
+    // As the shell sends it: the windows of this thread handle it before the call returns.
+    ::SendNotifyMessageA(HWND_BROADCAST, ::RegisterWindowMessageA("TaskbarCreated"), 0, 0);
 }
 
 int IconWidth(afx::HICON icon) {

@@ -52,6 +52,18 @@ struct Look {
 };
 Look LookAt(Driver& driver, const Rect& at, bool pump = true);
 
+// The mean red, green and blue of the screen there (0 to 255): the icon's images
+// differ by colour (the new-mail disc is green, the no-new-mail disc red).
+struct Tint {
+    int red = 0, green = 0, blue = 0;
+};
+Tint TintAt(Driver& driver, const Rect& at);
+
+// What a restarting shell does to the program: it forgets every icon, then
+// broadcasts "TaskbarCreated" to the top-level windows.
+void ShellForgets(afx::HWND owner, afx::UINT id);
+void BroadcastTaskbarCreated();
+
 // The width of an icon's image, and the platform's standard icon width.
 int IconWidth(afx::HICON icon);
 int StandardIconWidth();

@@ -130,6 +130,55 @@ TEST_F(TrayWin32Test, AddChangeAndDeleteSucceedAndTheTrayHostShowsTheChange) {
     EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data)) << "the shell has no such icon any more";
 }
 
+// A restarting shell forgets the icon and says so to every top-level window: the
+// icon docks again with the image it has now (also one changed while it was gone)
+// and its notifications reach the owner again. An icon deleted before stays away.
+TEST_F(TrayWin32Test, AnIconTheRestartedShellForgotDocksAgainAsItIsNow) {
+    ASSERT_TRUE(Add());
+    auto at = WaitForDockedIcon();
+    ASSERT_TRUE(at) << "the icon never docked in the tray host";
+    // Redness: the red disc's lead over the other two colours.
+    const auto redness = [](const traytest::Tint& t) { return t.red - (t.green + t.blue) / 2; };
+    traytest::Tint idle;
+    ASSERT_TRUE(WaitUntil([&] {
+        return traytest::LookAt(m_driver, *at).colours >= 3 &&
+               (idle = traytest::TintAt(m_driver, *at)).red > 0;
+    })) << "the idle image was never drawn";
+
+    traytest::ShellForgets(m_owner.m_hWnd, res::IDR_TRAY_MENU);
+    ASSERT_TRUE(WaitUntil([&] { return traytest::Docked(m_driver).empty(); }))
+        << "the shell kept the icon";
+    EXPECT_FALSE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_NO_NEW_MAIL)))
+        << "the shell has no icon to change";
+
+    traytest::BroadcastTaskbarCreated();
+    at = WaitForDockedIcon();
+    ASSERT_TRUE(at) << "the icon did not dock again";
+    traytest::Tint now;
+    EXPECT_TRUE(WaitUntil([&] {
+        now = traytest::TintAt(m_driver, *at);
+        return redness(now) > redness(idle) + 10;
+    })) << "not the no-new-mail image: tint "
+        << now.red << " " << now.green << " " << now.blue << ", idle " << idle.red << " "
+        << idle.green << " " << idle.blue;
+    ASSERT_TRUE(m_driver.Run("click 1 " + std::to_string(at->x + at->width / 2) + " " +
+                             std::to_string(at->y + at->height / 2)));
+    EXPECT_TRUE(WaitUntil([&] {
+        return m_owner.IndexOf(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_LBUTTONUP) >= 0;
+    })) << "the docked icon's clicks do not reach the owner";
+    EXPECT_TRUE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_IDLE)));
+
+    m_owner.tray.DeleteIcon();
+    traytest::BroadcastTaskbarCreated();
+    NOTIFYICONDATA data{};
+    data.cbSize = NOTIFYICONDATA_V1_SIZE;
+    data.hWnd = m_owner.m_hWnd;
+    data.uID = res::IDR_TRAY_MENU;
+    data.uFlags = NIF_ICON;
+    data.hIcon = LoadIcon(res::IDI_IDLE);
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data)) << "a deleted icon was added again";
+}
+
 // The right button's release reaches the owner through Wine's shell; the menu
 // opens, and a click on Exit sends IDOK to the owner, then WM_USER follows.
 TEST_F(TrayWin32Test, ARightClickOnTheDockedIconOpensTheMenuWhoseExitReachesTheOwner) {

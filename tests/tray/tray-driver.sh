@@ -7,6 +7,8 @@
 #   grab X Y WIDTH HEIGHT FILE  the screen's pixels there, as an 8-bit RGBA PNG
 #   look X Y WIDTH HEIGHT    "COLOURS SIGNATURE" of the screen's pixels there: how
 #                            many colours, and a hash that tells images apart
+#   tint X Y WIDTH HEIGHT    "RED GREEN BLUE": the mean of each over those pixels,
+#                            0 to 255, which tells the icon's images apart by colour
 # Each command writes "ok" or "failed: why" as the last line of $MOBRIK_DRIVER_STATUS
 # when that is set (a Windows program under Wine sees no exit code of Unix programs).
 set -uo pipefail
@@ -71,6 +73,13 @@ look)
     [ $# -ge 5 ] || fail "usage: look X Y WIDTH HEIGHT"
     import -window root -crop "${4}x${5}+${2}+${3}" +repage -depth 8 miff:- |
         identify -format '%k %#\n' - || fail "cannot grab the screen"
+    status ok
+    ;;
+tint)
+    [ $# -ge 5 ] || fail "usage: tint X Y WIDTH HEIGHT"
+    import -window root -crop "${4}x${5}+${2}+${3}" +repage -depth 8 miff:- |
+        identify -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]\n' - ||
+        fail "cannot grab the screen"
     status ok
     ;;
 *)
