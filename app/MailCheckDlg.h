@@ -31,6 +31,9 @@ protected:
 public: // reached by the routing table, and by tests
     void LoadSettings();
     void SaveSettings();
+    // Hide and Check's first step while the stored password is pending: it is
+    // opened again, the user asked to unlock the keyring where needed.
+    void OpenPendingPassword();
 
     void OnHideAndCheck();
     void OnTimer(UINT_PTR nIDEvent);
@@ -53,6 +56,9 @@ public: // reached by the routing table, and by tests
     int m_nLastCount;
 
 private:
+    // The stored password could not be opened at the start for a reason that may
+    // pass (a locked keyring): until the user types one, it is kept as stored.
+    BOOL m_bPasswordPending = FALSE;
     // A check runs (its error box may be open); a CHECK_TIMER tick waits for its end.
     BOOL m_bCheckRunning = FALSE;
     BOOL m_bCheckWaiting = FALSE;

@@ -5,6 +5,8 @@
 #include "framework/App.h"
 #include "framework/String.h"
 
+#include <optional>
+
 using namespace afx;
 
 namespace settings {
@@ -26,9 +28,17 @@ struct Record {
 };
 
 // Each value from the store, its default where the store lacks it. Never shows a
-// message; without an application object every value is its default.
-Record LoadRecord(CWinApp* app);
+// message; without an application object every value is its default. The
+// password is opened without asking the user, so that nothing waits on a keyring
+// prompt: one that cannot be opened for now (no keyring service, a locked
+// keyring) loads as empty, and *pPasswordPending says so.
+Record LoadRecord(CWinApp* app, BOOL* pPasswordPending = nullptr);
+// A pending stored password opened again, the user now asked to unlock its
+// keyring where needed; nothing while it still does not open.
+std::optional<CString> LoadPendingPassword(CWinApp* app);
 // Writes the five values in order; a failing write does not stop the others.
-void SaveRecord(CWinApp* app, const Record& record);
+// With bKeepPassword the stored password stays as it is (a pending one that the
+// user has not replaced).
+void SaveRecord(CWinApp* app, const Record& record, BOOL bKeepPassword = FALSE);
 
 } // namespace settings
