@@ -29,6 +29,9 @@ protected:
 public: // reached by the routing table, and by tests
     void LoadSettings();
     void SaveSettings();
+    // Hide and Check's first step while the stored password is pending: it is
+    // opened again, the user asked to unlock the keyring where needed.
+    void OpenPendingPassword();
 
     void OnHideAndCheck();
     void OnTimer(afx::UINT_PTR nIDEvent);
@@ -51,6 +54,9 @@ public: // reached by the routing table, and by tests
     int m_nLastCount;
 
 private:
+    // The stored password could not be opened at the start for a reason that may
+    // pass (a locked keyring): until the user types one, it is kept as stored.
+    afx::BOOL m_bPasswordPending = afx::FALSE;
     // A check runs (its error box may be open): a CHECK_TIMER tick is dropped.
     bool m_bCheckRunning = false;
 };

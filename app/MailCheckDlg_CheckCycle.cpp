@@ -21,7 +21,8 @@ void ShowIcon(CTrayIcon& trayIcon, unsigned iconId) {
 
 void CMailCheckDlg::OnHideAndCheck() {
     if (!UpdateData(TRUE))
-        return; // the form has told the user; timer and client stay as they were
+        return;            // the form has told the user; timer and client stay as they were
+    OpenPendingPassword(); // a keyring locked at the start may ask to be unlocked now
 
     HideIntoTray(); // minimized instead where no tray host shows the icon
     KillTimer(app::CHECK_TIMER);

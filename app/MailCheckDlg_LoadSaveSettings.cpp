@@ -1,12 +1,13 @@
 // CMailCheckDlg::LoadSettings and SaveSettings: the window's Settings record to and
-// from the store, through the application object.
+// from the store, through the application object; and a stored password that the
+// start could not open, opened again when the check needs it.
 #include "app/MailCheckDlg.h"
 #include "settings/SettingsStore.h"
 
 using namespace afx;
 
 void CMailCheckDlg::LoadSettings() {
-    settings::Record record = settings::LoadRecord(AfxGetApp());
+    settings::Record record = settings::LoadRecord(AfxGetApp(), &m_bPasswordPending);
     m_strServer = record.server;
     m_strUser = record.user;
     m_strPassword = record.password;
@@ -15,6 +16,24 @@ void CMailCheckDlg::LoadSettings() {
 }
 
 void CMailCheckDlg::SaveSettings() {
+    // An empty field over a pending password is no password the user typed.
+    const BOOL bKeepPassword = m_bPasswordPending && m_strPassword.IsEmpty() ? TRUE : FALSE;
     settings::SaveRecord(AfxGetApp(),
-                         {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound});
+                         {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound},
+                         bKeepPassword);
+}
+
+void CMailCheckDlg::OpenPendingPassword() {
+    if (!m_bPasswordPending)
+        return;
+    if (!m_strPassword.IsEmpty()) {
+        m_bPasswordPending = FALSE; // the user typed one: it replaces the stored one
+        return;
+    }
+    const auto password = settings::LoadPendingPassword(AfxGetApp());
+    if (!password)
+        return; // still locked: the check tries with the form's empty field
+    m_bPasswordPending = FALSE;
+    m_strPassword = *password;
+    UpdateData(FALSE); // the form holds it too, for the next Hide and Check
 }

@@ -15,4 +15,14 @@ std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes);
 // user, or protection is not available.
 std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block);
 
+// Why a block did not open: for good (damaged, another user's, its key gone), or
+// for now (nothing serves the key, or the key is locked away and was not
+// unlocked), so that the same block may open later.
+enum class UnprotectFailure { None, ForGood, ForNow };
+
+// Unprotect that tells why it failed. With bMayAsk false it never waits on the
+// user (a prompt to unlock the key): a key that needs one fails for now.
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL bMayAsk,
+                                           UnprotectFailure* pFailure);
+
 } // namespace afx

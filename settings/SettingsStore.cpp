@@ -15,16 +15,21 @@ namespace {
 using Type = ProfileValue::Type;
 
 // A protected binary value, or a legacy shifted text; anything else, and a block
-// that does not open, is the empty password.
-CString LoadPassword(CWinApp& app) {
+// that does not open, is the empty password. *pPending tells a block that did not
+// open for now.
+CString LoadPassword(CWinApp& app, BOOL bMayAsk, BOOL* pPending) {
+    *pPending = FALSE;
     const ProfileValue stored = app.GetProfileValue(kSection, kPasswordEntry);
     switch (stored.type) {
     case Type::Binary: {
         if (stored.data.empty())
             return CString();
-        const auto bytes = Unprotect(stored.data);
-        if (!bytes)
+        UnprotectFailure failure = UnprotectFailure::None;
+        const auto bytes = Unprotect(stored.data, bMayAsk, &failure);
+        if (!bytes) {
+            *pPending = failure == UnprotectFailure::ForNow ? TRUE : FALSE;
             return CString();
+        }
         return CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     }
     case Type::Text:
@@ -49,14 +54,19 @@ void SavePassword(CWinApp& app, const CString& password) {
 
 } // namespace
 
-Record LoadRecord(CWinApp* app) {
+Record LoadRecord(CWinApp* app, BOOL* pPasswordPending) {
+    BOOL pending = FALSE;
+    if (pPasswordPending)
+        *pPasswordPending = FALSE;
     if (!app)
         return {kDefaultServer, kDefaultUser, kDefaultPassword, kDefaultCheckMinutes,
                 kDefaultPlaySound};
     Record record;
     record.server = app->GetProfileString(kSection, kServerEntry, kDefaultServer);
     record.user = app->GetProfileString(kSection, kUserEntry, kDefaultUser);
-    record.password = LoadPassword(*app);
+    record.password = LoadPassword(*app, FALSE, &pending);
+    if (pPasswordPending)
+        *pPasswordPending = pending;
     // Kept as stored, also outside 1..3600: the next validation tells the user.
     record.checkMinutes =
         static_cast<int>(app->GetProfileInt(kSection, kCheckMinutesEntry, kDefaultCheckMinutes));
@@ -65,12 +75,23 @@ Record LoadRecord(CWinApp* app) {
     return record;
 }
 
-void SaveRecord(CWinApp* app, const Record& record) {
+std::optional<CString> LoadPendingPassword(CWinApp* app) {
+    if (!app)
+        return std::nullopt;
+    BOOL pending = FALSE;
+    CString password = LoadPassword(*app, TRUE, &pending);
+    if (pending)
+        return std::nullopt;
+    return password;
+}
+
+void SaveRecord(CWinApp* app, const Record& record, BOOL bKeepPassword) {
     if (!app)
         return;
     app->WriteProfileString(kSection, kServerEntry, record.server);
     app->WriteProfileString(kSection, kUserEntry, record.user);
-    SavePassword(*app, record.password);
+    if (!bKeepPassword)
+        SavePassword(*app, record.password);
     app->WriteProfileInt(kSection, kCheckMinutesEntry, record.checkMinutes);
     app->WriteProfileInt(kSection, kPlaySoundEntry, record.playSound);
 }

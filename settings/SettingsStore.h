@@ -5,6 +5,8 @@
 #include "framework/App.h"
 #include "framework/String.h"
 
+#include <optional>
+
 namespace settings {
 
 // The company key that the application object sets: the store's path is
@@ -28,9 +30,17 @@ struct Record {
 };
 
 // Each value from the store, its default where the store lacks it. Never shows a
-// message; without an application object every value is its default.
-Record LoadRecord(afx::CWinApp* app);
+// message; without an application object every value is its default. The
+// password is opened without asking the user, so that nothing waits on a keyring
+// prompt: one that cannot be opened for now (no keyring service, a locked
+// keyring) loads as empty, and *pPasswordPending says so.
+Record LoadRecord(afx::CWinApp* app, afx::BOOL* pPasswordPending = nullptr);
+// A pending stored password opened again, the user now asked to unlock its
+// keyring where needed; nothing while it still does not open.
+std::optional<afx::CString> LoadPendingPassword(afx::CWinApp* app);
 // Writes the five values in order; a failing write does not stop the others.
-void SaveRecord(afx::CWinApp* app, const Record& record);
+// With bKeepPassword the stored password stays as it is (a pending one that the
+// user has not replaced).
+void SaveRecord(afx::CWinApp* app, const Record& record, afx::BOOL bKeepPassword = afx::FALSE);
 
 } // namespace settings

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -128,10 +130,25 @@ StoredValue Read(const CWinApp& app, LPCTSTR section, LPCTSTR entry) {
     return value;
 }
 
+// The settings hold the sealed password: what Mobrik creates only its user may
+// read. Missing folders are made 0700 and a missing file 0600 before QSettings
+// writes; each save replaces the file by a new one that takes the old one's mode,
+// so a mode the user set stays, and so does this one. Failures are left to the
+// write itself.
+void CreatePrivately(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.left(slash).constData(), 0700); // an existing folder stays as it is
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 BOOL Write(const CWinApp& app, LPCTSTR section, LPCTSTR entry, const QVariant& stored) {
     const auto file = SettingsFile(app);
     if (!file || !section || !entry)
         return FALSE;
+    CreatePrivately(*file);
     QSettings settings(*file, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return FALSE;

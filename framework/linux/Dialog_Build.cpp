@@ -83,6 +83,24 @@ QWidget* CreateButton(QWidget* parent, const res::DialogControl& control) {
     return button;
 }
 
+// The labels whose access keys lead to a field, in template order: the last one,
+// just before the field, is the field's own label, its buddy, and a screen reader
+// names the field by it. Those before it are headings (the form's "Email
+// &Account"): their keys reach the field through a stand-in of their own, so that
+// the heading is not taken for a second label of the field.
+void GiveAccessKeys(const std::vector<QLabel*>& labels, QWidget* field) {
+    if (labels.empty())
+        return;
+    for (std::size_t i = 0; i + 1 < labels.size(); ++i) {
+        auto* standIn = new QWidget(field->parentWidget());
+        standIn->setFocusPolicy(Qt::ClickFocus); // reached by the key, never by Tab
+        standIn->setFocusProxy(field);
+        standIn->hide();
+        labels[i]->setBuddy(standIn);
+    }
+    labels.back()->setBuddy(field);
+}
+
 } // namespace
 
 QFont DialogFont(const res::DialogFont& templateFont) {
@@ -169,8 +187,7 @@ void DialogWindow::Build() {
                 setTabOrder(lastTabStop, widget);
             lastTabStop = widget;
             // A label's access key moves the focus to the next control with a tab stop.
-            for (QLabel* label : mnemonicLabels)
-                label->setBuddy(widget);
+            GiveAccessKeys(mnemonicLabels, widget);
             mnemonicLabels.clear();
         }
         if (auto* label = qobject_cast<QLabel*>(widget);

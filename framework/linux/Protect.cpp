@@ -2,7 +2,8 @@
 // the Secret Service (libsecret), seals the bytes with libsodium's secretbox. The
 // stored block is a version byte, the nonce and the ciphertext with its tag.
 // Without the Secret Service or the key, or for a block that does not open, there
-// is no result: never a readable fallback.
+// is no result: never a readable fallback. A key in a locked keyring is unlocked
+// only where the caller lets the desktop ask the user.
 // libsecret (GLib) comes before any other header: Qt's `signals` macro clashes with GLib.
 #include <libsecret/secret.h>
 
@@ -50,25 +51,43 @@ private:
     Key m_key{};
 };
 
-enum class Lookup { Found, Absent, Failed };
+// Found; Absent: no key anywhere, locked keyrings included; Locked: the key is in
+// a keyring that is locked (and stayed so, when its unlock was asked for);
+// Failed: no Secret Service, or it failed; Damaged: a key that is no key.
+enum class Lookup { Found, Absent, Locked, Failed, Damaged };
 
-Lookup LookUpKey(Key& key) {
+// The user's key. Only with mayAsk does the keyring unlock itself for it, which
+// may show the desktop's prompt and wait for the user.
+Lookup LookUpKey(Key& key, bool mayAsk) {
+    GHashTable* attributes =
+        secret_attributes_build(Schema(), kApplicationAttribute, kApplication, nullptr);
+    const int flags = SECRET_SEARCH_LOAD_SECRETS | (mayAsk ? SECRET_SEARCH_UNLOCK : 0);
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(
-        Schema(), nullptr, &error, kApplicationAttribute, kApplication, nullptr);
+    GList* items = secret_service_search_sync(
+        nullptr, Schema(), attributes, static_cast<SecretSearchFlags>(flags), nullptr, &error);
+    g_hash_table_unref(attributes);
     if (error) {
         g_error_free(error);
         return Lookup::Failed;
     }
-    if (!value)
-        return Lookup::Absent;
-    gsize length = 0;
-    const gchar* secret = secret_value_get(value, &length);
-    const bool fits = secret && length == key.size();
-    if (fits)
-        std::memcpy(key.data(), secret, key.size());
-    secret_value_unref(value);
-    return fits ? Lookup::Found : Lookup::Failed; // a damaged key is never replaced
+    Lookup result = Lookup::Absent;
+    if (items) {
+        auto* item = static_cast<SecretItem*>(items->data);
+        SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+        if (!value) {
+            result = Lookup::Locked;
+        } else {
+            gsize length = 0;
+            const gchar* secret = secret_value_get(value, &length);
+            const bool fits = secret && length == key.size();
+            if (fits)
+                std::memcpy(key.data(), secret, key.size());
+            secret_value_unref(value);
+            result = fits ? Lookup::Found : Lookup::Damaged; // a damaged key is never replaced
+        }
+    }
+    g_list_free_full(items, g_object_unref);
+    return result;
 }
 
 bool CreateKey(Key& key) {
@@ -96,14 +115,16 @@ std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
     if (!SodiumReady())
         return std::nullopt;
     KeyHolder key;
-    switch (LookUpKey(key.Get())) {
+    switch (LookUpKey(key.Get(), true)) {
     case Lookup::Found:
         break;
     case Lookup::Absent:
         if (!CreateKey(key.Get()))
             return std::nullopt;
         break;
+    case Lookup::Locked:
     case Lookup::Failed:
+    case Lookup::Damaged:
         return std::nullopt;
     }
     std::vector<BYTE> block(1 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
@@ -118,19 +139,41 @@ std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
 }
 
 std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
+    return Unprotect(block, TRUE, nullptr);
+}
+
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL bMayAsk,
+                                           UnprotectFailure* pFailure) {
+    const auto fail = [pFailure](UnprotectFailure why) -> std::optional<std::vector<BYTE>> {
+        if (pFailure)
+            *pFailure = why;
+        return std::nullopt;
+    };
     constexpr std::size_t kOverhead = 1 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (!SodiumReady() || block.size() < kOverhead || block[0] != kBlockVersion)
-        return std::nullopt;
+    if (block.size() < kOverhead || block[0] != kBlockVersion)
+        return fail(UnprotectFailure::ForGood);
+    if (!SodiumReady())
+        return fail(UnprotectFailure::ForNow);
     KeyHolder key;
-    if (LookUpKey(key.Get()) != Lookup::Found)
-        return std::nullopt;
+    switch (LookUpKey(key.Get(), bMayAsk != FALSE)) {
+    case Lookup::Found:
+        break;
+    case Lookup::Locked:
+    case Lookup::Failed:
+        return fail(UnprotectFailure::ForNow);
+    case Lookup::Absent:
+    case Lookup::Damaged:
+        return fail(UnprotectFailure::ForGood);
+    }
     const unsigned char* nonce = block.data() + 1;
     const unsigned char* sealed = nonce + crypto_secretbox_NONCEBYTES;
     std::vector<BYTE> bytes(block.size() - kOverhead);
     if (crypto_secretbox_open_easy(bytes.data(), sealed,
                                    block.size() - 1 - crypto_secretbox_NONCEBYTES, nonce,
                                    key.Get().data()) != 0)
-        return std::nullopt;
+        return fail(UnprotectFailure::ForGood);
+    if (pFailure)
+        *pFailure = UnprotectFailure::None;
     return bytes;
 }
 

@@ -72,7 +72,9 @@ void Notify(const IconKey& key, QSystemTrayIcon::ActivationReason reason) {
         mouseMessage = WM_LBUTTONDBLCLK;
         break;
     case QSystemTrayIcon::Trigger:
-        mouseMessage = WM_LBUTTONUP;
+        // A StatusNotifierItem host has no double-click: its left click, "Activate",
+        // is how its users open a program, so it stands for the double-click.
+        mouseMessage = UsesStatusNotifierHost() ? WM_LBUTTONDBLCLK : WM_LBUTTONUP;
         break;
     case QSystemTrayIcon::MiddleClick:
         mouseMessage = WM_MBUTTONUP;

@@ -39,4 +39,14 @@ std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
     return Run(block, false);
 }
 
+// DPAPI asks nobody, and its key is the user's logon: a block that does not open
+// now never will.
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL /*bMayAsk*/,
+                                           UnprotectFailure* pFailure) {
+    auto bytes = Run(block, false);
+    if (pFailure)
+        *pFailure = bytes ? UnprotectFailure::None : UnprotectFailure::ForGood;
+    return bytes;
+}
+
 } // namespace afx

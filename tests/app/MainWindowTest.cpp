@@ -13,6 +13,7 @@
 #include "tests/fakes/FakeMenu.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakePaint.h"
+#include "tests/fakes/FakeProtect.h"
 #include "tests/fakes/FakeShell.h"
 #include "tests/fakes/FakeSound.h"
 #include "tests/fakes/FakeSystemMenu.h"
@@ -457,6 +458,94 @@ TEST_F(MainWindow, OtherCommandsAndHelpChangeNothing) {
     });
     EXPECT_TRUE(visible);
     EXPECT_TRUE(StoreWrites().empty());
+}
+
+// A stored password that does not open for now (its keyring locked at the start)
+// loads as an empty field and is kept: Exit leaves it as stored unless the user
+// typed one, and Hide and Check opens it again, now asking the user to unlock.
+// One that does not open for good (a damaged block) is the empty password.
+TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCheck) {
+    const std::string kStored = "s3cret";
+    struct Case {
+        const char* name;
+        bool damaged;                             // the block, not the keyring, is at fault
+        std::function<void(CMailCheckDlg&)> user; // with the keyring locked
+        std::optional<std::string> saved;         // what "Password" opens to; none: kept
+        std::vector<std::string> opened;          // the tries to open it, in order
+    };
+    const auto hideAndCheck = [](CMailCheckDlg& window) {
+        Choose(window, res::IDC_HIDE_AND_CHECK);
+        EXPECT_FALSE(fake::Dialog().ended.size()) << "Hide and Check ends nothing";
+    };
+    for (const Case& c : {
+             Case{"Exit keeps it",
+                  false,
+                  [](CMailCheckDlg&) {},
+                  std::nullopt,
+                  {"Unprotect failed for now"}},
+             Case{"Exit saves a password the user typed",
+                  false,
+                  [](CMailCheckDlg&) { Type(res::IDC_PASSWORD, "typed"); },
+                  "typed",
+                  {"Unprotect failed for now"}},
+             Case{"Hide and Check opens it once the user unlocks",
+                  false,
+                  [&](CMailCheckDlg& window) {
+                      fake::Protection().unprotectFailsForNow = false; // the user unlocks
+                      hideAndCheck(window);
+                      EXPECT_EQ(window.m_strPassword, kStored.c_str()) << "handed to the check";
+                      EXPECT_EQ(Shown(res::IDC_PASSWORD), kStored) << "and in the form";
+                  },
+                  kStored,
+                  {"Unprotect failed for now", "Unprotect asking"}},
+             Case{"Hide and Check with the unlock refused keeps it",
+                  false,
+                  [&](CMailCheckDlg& window) {
+                      hideAndCheck(window);
+                      EXPECT_EQ(window.m_strPassword, "");
+                  },
+                  std::nullopt,
+                  {"Unprotect failed for now", "Unprotect asking failed for now"}},
+             Case{"a damaged block is the empty password, asked for once",
+                  true,
+                  [&](CMailCheckDlg& window) { hideAndCheck(window); },
+                  "",
+                  {"Unprotect failed"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        fake::ResetProtect();
+        fake::ResetApp();
+        fake::ResetDialog();
+        fake::CreateControls(res::IDD_MAIN);
+        std::vector<afx::BYTE> block = *afx::Protect({kStored.begin(), kStored.end()});
+        if (c.damaged)
+            block[0] ^= 0xFF;
+        fake::Store(kStoreKey, "Password", {ProfileValue::Type::Binary, block});
+        fake::Protection().unprotectFailsForNow = !c.damaged;
+        Events().clear();
+
+        Run([&](CMailCheckDlg& window) {
+            EXPECT_EQ(Shown(res::IDC_PASSWORD), "");
+            c.user(window);
+            Choose(window, res::IDOK);
+        });
+        EXPECT_EQ(fake::EventsStartingWith("Unprotect"), c.opened);
+        fake::Protection() = fake::ProtectState{};
+        ASSERT_NE(fake::Section(kStoreKey), nullptr);
+        const auto found = fake::Section(kStoreKey)->find("Password");
+        ASSERT_NE(found, fake::Section(kStoreKey)->end());
+        const ProfileValue* stored = &found->second;
+        ASSERT_EQ(stored->type, ProfileValue::Type::Binary);
+        if (!c.saved) {
+            EXPECT_EQ(stored->data, block) << "the stored password was replaced";
+        } else if (c.saved->empty()) {
+            EXPECT_TRUE(stored->data.empty());
+        } else {
+            const auto opened = afx::Unprotect(stored->data);
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(std::string(opened->begin(), opened->end()), *c.saved);
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "res/Resource.h"
 #include "tests/dialog/TestDialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -225,6 +226,52 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
     EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
     EXPECT_TRUE(dialog.initBeforeShow) << "OnInitDialog runs before the window is shown";
     EXPECT_EQ(dialog.m_hWnd, nullptr) << "the window is destroyed";
+}
+
+// A screen reader names each field by its own label, the one just before it whose
+// access key reaches it; the heading "Email &Account" labels nothing, though its
+// key still leads to the server field.
+TEST_F(QtDialog, EachFieldHasExactlyItsOwnLabel) {
+    TestDialog dialog(res::IDD_MAIN);
+    dialog.whileRunning = [](TestDialog& d) {
+        struct Case {
+            int field;
+            const char* name;
+        };
+        for (const Case& c :
+             {Case{res::IDC_MINUTES, "Check Emails every.."},
+              Case{res::IDC_SERVER, "Server address:"}, Case{res::IDC_USER, "Username:"},
+              Case{res::IDC_PASSWORD, "Password:"}}) {
+            SCOPED_TRACE(c.name);
+            QAccessibleInterface* field =
+                QAccessible::queryAccessibleInterface(Control(d, c.field));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(QAccessible::Name), c.name);
+            const auto labels = field->relations(QAccessible::Label);
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_EQ(labels[0].first->text(QAccessible::Name), c.name);
+            const auto labelled = labels[0].first->relations(QAccessible::Labelled);
+            ASSERT_EQ(labelled.size(), 1);
+            EXPECT_EQ(labelled[0].first->object(), Control(d, c.field));
+        }
+
+        // Every access key of a label leads to the field after it.
+        QWidget* window = qt::DialogOf(d.m_hWnd);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << "access keys work in the active window";
+        for (const auto& [key, field] :
+             {std::pair{Qt::Key_A, res::IDC_SERVER}, std::pair{Qt::Key_U, res::IDC_USER},
+              std::pair{Qt::Key_R, res::IDC_SERVER}, std::pair{Qt::Key_P, res::IDC_PASSWORD},
+              std::pair{Qt::Key_E, res::IDC_MINUTES}}) {
+            ASSERT_TRUE(d.GotoDlgCtrl(res::IDC_PLAY_SOUND));
+            QTest::keyClick(Control(d, res::IDC_PLAY_SOUND), key, Qt::AltModifier);
+            EXPECT_EQ(d.GetFocusedDlgItem(), field)
+                << "Alt+" << QKeySequence(key).toString().toStdString();
+        }
+        d.EndDialog(static_cast<int>(res::IDOK));
+    };
+    Watchdog(dialog);
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
 }
 
 TEST_F(QtDialog, UpDownStepsThroughOneTo3600WithTheUpArrowRaising) {

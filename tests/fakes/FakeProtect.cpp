@@ -46,12 +46,25 @@ std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
 }
 
 std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
+    return Unprotect(block, TRUE, nullptr);
+}
+
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL bMayAsk,
+                                           UnprotectFailure* pFailure) {
+    if (fake::Protection().unprotectFailsForNow) {
+        fake::Record(bMayAsk ? "Unprotect asking failed for now" : "Unprotect failed for now");
+        if (pFailure)
+            *pFailure = UnprotectFailure::ForNow;
+        return std::nullopt;
+    }
     std::vector<BYTE> header(fake::kTag.begin(), fake::kTag.end());
     header.insert(header.end(), fake::Protection().user.begin(), fake::Protection().user.end());
     header.push_back(0);
     const bool opens = !fake::Protection().unprotectFails && block.size() >= header.size() &&
                        std::equal(header.begin(), header.end(), block.begin());
-    fake::Record(std::string("Unprotect") + (opens ? "" : " failed"));
+    fake::Record(std::string("Unprotect") + (bMayAsk ? " asking" : "") + (opens ? "" : " failed"));
+    if (pFailure)
+        *pFailure = opens ? UnprotectFailure::None : UnprotectFailure::ForGood;
     if (!opens)
         return std::nullopt;
     std::vector<BYTE> bytes;

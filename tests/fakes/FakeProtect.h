@@ -12,6 +12,7 @@ struct ProtectState {
     std::string user = "alice"; // the current user: only their blocks open
     bool protectFails = false;
     bool unprotectFails = false;
+    bool unprotectFailsForNow = false; // as a locked keyring: only while this holds
 };
 
 ProtectState& Protection();

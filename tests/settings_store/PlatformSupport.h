@@ -14,6 +14,14 @@ namespace store_test {
 // a libsodium block sealed by a random key that is not the user's.
 std::vector<unsigned char> BlockOfAnotherKey(std::string_view password);
 
+#ifndef _WIN32
+// The user's login keyring in the Secret Service locked, as after a suspend or
+// by the desktop's lock; and unlocked with its password, as the user would at
+// another program's prompt (tests/fixtures/with-keyring.sh gives the password).
+bool LockKeyring();
+bool UnlockKeyring(std::string_view password);
+#endif
+
 #ifdef _WIN32
 // HKEY_CURRENT_USER\software\Halvenox\<appName> and everything below it.
 void DeleteAppKey(const std::string& appName);

@@ -24,6 +24,10 @@ using afx::Protect;
 using afx::Unprotect;
 using store_test::Bytes;
 
+// Leave for Unprotect to ask the user (to unlock a keyring), or none.
+constexpr afx::BOOL kMayAsk = 1;
+constexpr afx::BOOL kWithoutAsking = 0;
+
 std::string AsText(const std::vector<BYTE>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
@@ -65,6 +69,9 @@ TEST(Protect, DamagedOrShortBlocksDoNotOpen) {
         std::vector<BYTE> damaged = *block;
         damaged[at] ^= 0x01;
         EXPECT_FALSE(Unprotect(damaged)) << "byte " << at;
+        afx::UnprotectFailure failure = afx::UnprotectFailure::None;
+        EXPECT_FALSE(Unprotect(damaged, kWithoutAsking, &failure));
+        EXPECT_EQ(failure, afx::UnprotectFailure::ForGood) << "byte " << at << " for good";
     }
 }
 
@@ -104,6 +111,29 @@ long StoredKeyLength() {
 
 void RemoveKey() {
     secret_password_clear_sync(KeySchema(), nullptr, nullptr, "application", "Mobrik", nullptr);
+}
+
+// A locked keyring keeps the block from opening for now only: without leave to ask,
+// nothing waits on a prompt; with it, a prompt that cannot be answered (no
+// prompter here) fails for now too; and once the user unlocks, the block opens.
+// Protection meanwhile fails rather than making a second key.
+TEST(Protect, AKeyInALockedKeyringFailsForNowAndOpensOnceUnlocked) {
+    const auto block = Protect(Bytes("s3cret"));
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(store_test::LockKeyring());
+    for (const afx::BOOL mayAsk : {kWithoutAsking, kMayAsk}) {
+        SCOPED_TRACE(mayAsk);
+        afx::UnprotectFailure failure = afx::UnprotectFailure::None;
+        EXPECT_FALSE(Unprotect(*block, mayAsk, &failure));
+        EXPECT_EQ(failure, afx::UnprotectFailure::ForNow);
+    }
+    EXPECT_FALSE(Protect(Bytes("other"))) << "no second key beside the locked one";
+
+    ASSERT_TRUE(store_test::UnlockKeyring("mobrik-test-keyring"));
+    EXPECT_EQ(StoredKeyLength(), 32) << "the one key";
+    afx::UnprotectFailure failure = afx::UnprotectFailure::ForNow;
+    EXPECT_EQ(Unprotect(*block, kWithoutAsking, &failure), Bytes("s3cret"));
+    EXPECT_EQ(failure, afx::UnprotectFailure::None);
 }
 
 TEST(Protect, TheKeyIsMadeByTheFirstProtectionAndOnlyLookedUpToOpen) {

@@ -12,12 +12,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #ifndef _WIN32
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -328,6 +330,55 @@ TEST_F(RealStore, TheFileLivesUnderHomesConfigWithoutAnAbsoluteXdgConfigHome) {
         EXPECT_TRUE(store_test::Contains(ReadFile(file), "[Account]\n"));
         EXPECT_EQ(Load().server, "mail.example.net");
     }
+}
+
+// The file holds the sealed password: created for its user alone, and so after
+// every save (QSettings replaces the file at each one); a mode the user gave the
+// file or a folder that was there before stays as it was.
+TEST_F(RealStore, TheFileIsTheUsersAloneAndAModeTheUserSetStays) {
+    const auto mode = [](const fs::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 01000000u;
+    };
+    const mode_t umask = ::umask(022); // the usual one, which would give 0644 and 0755
+    struct Case {
+        const char* name;
+        std::function<void()> before; // what the user has done before the save
+        unsigned folder, file;
+        std::string configHome = {}; // made by Mobrik too
+    };
+    const fs::path config = m_folder / "config";
+    const fs::path folder = config / "Halvenox";
+    for (const Case& c : {
+             Case{"first save, config home missing too", [&] { fs::remove_all(config); }, 0700,
+                  0600},
+             Case{"first save into the user's own folder",
+                  [&] {
+                      fs::create_directories(folder);
+                      ::chmod(folder.c_str(), 0750);
+                  },
+                  0750, 0600},
+             Case{"a mode the user set on the file",
+                  [&] {
+                      Save({"a", "b", "", 1, 1});
+                      ::chmod(IniFile().c_str(), 0640);
+                  },
+                  0700, 0640},
+         }) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        fs::create_directories(config);
+        c.before();
+        Save({"mail.example.net", "jdoe", "", 12, 0});
+        Save({"mail.example.net", "jdoe", "", 13, 0}); // a second save replaces the file
+        EXPECT_EQ(Load().checkMinutes, 13);
+        EXPECT_EQ(mode(folder), c.folder);
+        EXPECT_EQ(mode(IniFile()), c.file);
+        if (!c.configHome.empty()) {
+            EXPECT_EQ(mode(config), 0700u) << "a config home Mobrik made";
+        }
+    }
+    ::umask(umask);
 }
 
 TEST_F(RealStore, AStoreThatCannotBeCreatedFailsEveryWriteAndLoadsDefaults) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
@@ -49,6 +50,21 @@ public:
     QStringList RegisteredStatusNotifierItems() const {
         QMutexLocker lock(&m_mutex);
         return m_items;
+    }
+
+    // A host's click on every registered item, as a panel sends it: "Activate"
+    // (left click), "SecondaryActivate" (middle click), "ContextMenu".
+    void Click(const QString& method) {
+        QMetaObject::invokeMethod(this, [this, method] {
+            QDBusConnection bus(QStringLiteral("mobrik-test-watcher"));
+            for (const QString& item : RegisteredStatusNotifierItems()) {
+                QDBusMessage call = QDBusMessage::createMethodCall(
+                    item, QStringLiteral("/StatusNotifierItem"),
+                    QStringLiteral("org.kde.StatusNotifierItem"), method);
+                call << 0 << 0; // the pointer's position on the screen
+                bus.send(call);
+            }
+        });
     }
 
 public Q_SLOTS:

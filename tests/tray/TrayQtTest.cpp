@@ -450,7 +450,8 @@ TEST(TrayQtLateHostTest, TheIconDocksWhenATrayHostStartsAfterItWasAdded) {
 
 // Run alone, on a private session bus whose StatusNotifierItem host draws tray
 // menus itself (KDE Plasma, or GNOME with its AppIndicator extension): the host
-// gets the tray menu, and a context request does not open the program's own too.
+// gets the tray menu, a context request does not open the program's own too, and
+// its left click runs the menu's first command.
 TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     StatusNotifierWatcher watcher;
     ASSERT_TRUE(watcher.Start()) << "needs a session bus (dbus-run-session)";
@@ -489,6 +490,24 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
         {WM_COMMAND, res::ID_SHOW_HIDE, 0},
     };
     EXPECT_EQ(owner.received, expected);
+
+    // The host's own clicks, over the bus: a left click ("Activate") is such a
+    // host's double-click and runs Show/Hide; its context request and middle
+    // click show nothing of the program's.
+    owner.received.clear();
+    watcher.Click(QStringLiteral("ContextMenu"));
+    watcher.Click(QStringLiteral("SecondaryActivate"));
+    watcher.Click(QStringLiteral("Activate"));
+    EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, res::ID_SHOW_HIDE); }))
+        << "a left click on the host did nothing";
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    const std::vector<Received> clicked{
+        {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, 0x0208 /* WM_MBUTTONUP */},
+        {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_LBUTTONDBLCLK},
+        {WM_COMMAND, res::ID_SHOW_HIDE, 0},
+    };
+    EXPECT_EQ(owner.received, clicked);
 
     owner.tray.DeleteIcon();
     EXPECT_EQ(qt::TrayIconOf(owner.m_hWnd, res::IDR_TRAY_MENU), nullptr);
