@@ -100,7 +100,9 @@ def read(title):
             play_sound = has(node, Atspi.StateType.CHECKED)
         elif role == Atspi.Role.PUSH_BUTTON:
             name = BUTTONS.get(node.get_name().replace("&", ""))
-        if has(node, Atspi.StateType.FOCUSED):
+        # A hidden stand-in that forwards a heading's access key to its field shares
+        # the field's focus: the named control wins.
+        if has(node, Atspi.StateType.FOCUSED) and (name or focus is None):
             focus = name or node.get_role_name()
     result["focus"] = focus
     result["fields"] = fields

@@ -32,7 +32,7 @@ if [ "${1:-}" = --windows ]; then
 else
     stored=$(cat "$XDG_CONFIG_HOME/Halvenox/mobrik.ini")
     value() { sed -n "s/^$1=//p" <<<"$stored"; }
-    kind() { value "$1" | grep -q '^@ByteArray(' && echo REG_BINARY; }
+    kind() { value "$1" | grep -q '^"\?@ByteArray(' && echo REG_BINARY; }
 fi
 [ "$(value Url)" = "$server" ] || fail "the stored server is '$(value Url)', not $server: $stored"
 [ "$(value Username)" = mobrik-demo ] || fail "the stored user is '$(value Username)': $stored"
