@@ -11,5 +11,5 @@ void CMailCheckDlg::OnOK() {
     if (!UpdateData(TRUE))
         return;
     SaveSettings();
-    EndDialog(static_cast<int>(res::IDOK));
+    EndDialog(static_cast<int>(afx::IDOK));
 }

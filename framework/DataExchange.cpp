@@ -1,7 +1,7 @@
 #include "framework/DataExchange.h"
 
 #include "framework/MessageBox.h"
-#include "res/Resource.h"
+#include "framework/Resource.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -113,7 +113,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
     CString text;
     pDX->m_pDlgWnd->GetDlgItemText(nIDC, text);
     if (!ReadWholeNumber(text.View(), value)) {
-        AfxMessageBox(res::AFX_IDP_PARSE_INT);
+        AfxMessageBox(AFX_IDP_PARSE_INT);
         pDX->Fail();
     }
 }
@@ -134,7 +134,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
     if (value >= minVal && value <= maxVal)
         return;
     CString message;
-    AfxFormatString2(message, res::AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal).c_str(),
+    AfxFormatString2(message, AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal).c_str(),
                      std::to_string(maxVal).c_str());
     AfxMessageBox(message);
     pDX->Fail();

@@ -1,7 +1,7 @@
 #include "framework/Dialog.h"
 
 #include "framework/DataExchange.h"
-#include "res/Resource.h"
+#include "framework/Messages.h"
 
 namespace afx {
 
@@ -24,11 +24,11 @@ BOOL CDialog::OnInitDialog() {
 void CDialog::OnOK() {
     if (!UpdateData(TRUE))
         return;
-    EndDialog(static_cast<int>(res::IDOK));
+    EndDialog(static_cast<int>(IDOK));
 }
 
 void CDialog::OnCancel() {
-    EndDialog(static_cast<int>(res::IDCANCEL));
+    EndDialog(static_cast<int>(IDCANCEL));
 }
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -39,11 +39,11 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // A button's click, a menu item or an accelerator; not a control's other notices.
         if (HIWORD(wParam) > 1)
             break;
-        if (LOWORD(wParam) == res::IDOK) {
+        if (LOWORD(wParam) == IDOK) {
             OnOK();
             return 0;
         }
-        if (LOWORD(wParam) == res::IDCANCEL) {
+        if (LOWORD(wParam) == IDCANCEL) {
             OnCancel();
             return 0;
         }

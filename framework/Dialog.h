@@ -1,4 +1,4 @@
-// Modal dialogs built from the templates in res/.
+// Modal dialogs built from the program's dialog templates (framework/Resource.h).
 #pragma once
 
 #include "framework/Wnd.h"
@@ -37,8 +37,6 @@ public:
     // The base ends with IDCANCEL.
     virtual void OnCancel();
 
-    UINT GetTemplateId() const { return m_nIDTemplate; }
-
     // The dialog's controls, by id. A control that does not exist reads as empty
     // and unchecked, and every change to it fails.
     int GetDlgItemText(int nID, CString& rString) const;
@@ -50,7 +48,6 @@ public:
     // Selects the characters from nStartChar up to nEndChar of an edit control;
     // nEndChar -1 selects up to the end of the text.
     BOOL SetDlgItemSel(int nID, int nStartChar, int nEndChar);
-    BOOL GetDlgItemSel(int nID, int& nStartChar, int& nEndChar) const;
     // The id of the control that has the keyboard focus; 0 when none of this
     // dialog's controls has it.
     int GetFocusedDlgItem() const;

@@ -1,4 +1,4 @@
-// Menus built from the program's menu table (res/Menus.h), and popup menus.
+// Menus built from the program's menu table (framework/Resource.h), and popup menus.
 #pragma once
 
 #include "framework/Types.h"

@@ -6,7 +6,6 @@
 
 namespace afx {
 
-constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
@@ -25,6 +24,15 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_USER = 0x0400;
+
+// Dialog and message box results, which are also the commands of their buttons
+constexpr UINT IDOK = 1;
+constexpr UINT IDCANCEL = 2;
+constexpr UINT IDABORT = 3;
+constexpr UINT IDRETRY = 4;
+constexpr UINT IDIGNORE = 5;
+constexpr UINT IDYES = 6;
+constexpr UINT IDNO = 7;
 
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;

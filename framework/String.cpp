@@ -1,29 +1,29 @@
 #include "framework/String.h"
 
-#include "res/Strings.h"
+#include "framework/Resource.h"
 
 namespace afx {
+namespace {
 
-CString CString::Left(int count) const {
-    if (count <= 0)
-        return {};
-    return CString(std::string_view(m_data).substr(0, static_cast<std::size_t>(count)));
+// The framework's own strings, in the words of the framework this one stands in
+// for.
+struct FrameworkString {
+    UINT id;
+    const char* text;
+};
+constexpr FrameworkString kFrameworkStrings[] = {
+    {AFX_IDP_PARSE_INT, "Please enter an integer."},
+    {AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
+};
+
+const char* FindFrameworkString(UINT id) {
+    for (const FrameworkString& entry : kFrameworkStrings)
+        if (entry.id == id)
+            return entry.text;
+    return nullptr;
 }
 
-CString CString::Mid(int first) const {
-    if (first <= 0)
-        return *this;
-    if (static_cast<std::size_t>(first) >= m_data.size())
-        return {};
-    return CString(std::string_view(m_data).substr(static_cast<std::size_t>(first)));
-}
-
-int CString::Find(char ch, int start) const {
-    if (start < 0)
-        start = 0;
-    const auto at = m_data.find(ch, static_cast<std::size_t>(start));
-    return at == std::string::npos ? -1 : static_cast<int>(at);
-}
+} // namespace
 
 CString& CString::operator+=(const CString& other) {
     m_data += other.m_data;
@@ -42,7 +42,10 @@ CString& CString::operator+=(char ch) {
 }
 
 BOOL CString::LoadString(UINT id) {
-    const char* text = res::FindString(id);
+    // The program's table first: it may word the framework's own strings anew.
+    const char* text = FindStringResource(id);
+    if (!text)
+        text = FindFrameworkString(id);
     m_data = text ? text : "";
     return text != nullptr;
 }

@@ -25,9 +25,6 @@ public:
     std::string_view View() const { return m_data; }
 
     char operator[](int index) const { return m_data[static_cast<std::size_t>(index)]; }
-    CString Left(int count) const;
-    CString Mid(int first) const;
-    int Find(char ch, int start = 0) const;
 
     CString& operator+=(const CString& other);
     CString& operator+=(const char* text);

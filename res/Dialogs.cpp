@@ -1,5 +1,5 @@
-#include "res/Dialogs.h"
-
+#include "framework/Messages.h"
+#include "framework/Resource.h"
 #include "res/Charset.h"
 #include "res/Resource.h"
 
@@ -7,7 +7,13 @@ namespace res {
 
 namespace {
 
-using namespace style;
+using namespace afx::style;
+using afx::ControlClass;
+using afx::DialogControl;
+using afx::DialogFont;
+using afx::DialogTemplate;
+using afx::IDCANCEL;
+using afx::IDOK;
 
 constexpr unsigned kControl = kChild | kVisible;
 constexpr unsigned kLabel = kControl | kGroup | kSsLeft;
@@ -73,12 +79,11 @@ static_assert(kAboutControls[0].style == 0x50000003 && kAboutControls[1].style =
               kAboutControls[2].style == 0x50020000 && kAboutControls[3].style == 0x50030001);
 
 } // namespace
+} // namespace res
 
-const DialogTemplate* FindDialog(unsigned id) {
-    for (const auto& dialog : kDialogs)
-        if (dialog.id == id)
+const afx::DialogTemplate* afx::FindDialogResource(UINT nID) {
+    for (const auto& dialog : res::kDialogs)
+        if (dialog.id == nID)
             return &dialog;
     return nullptr;
 }
-
-} // namespace res

@@ -1,15 +1,19 @@
-#include "res/Menus.h"
-
+#include "framework/Messages.h"
+#include "framework/Resource.h"
 #include "res/Resource.h"
 
 namespace res {
 
 namespace {
 
+using afx::MenuItem;
+using afx::MenuPopup;
+using afx::MenuResource;
+
 constexpr MenuItem kTrayItems[] = {
     {"&Show/Hide", ID_SHOW_HIDE},
     {nullptr, 0},
-    {"&Exit", IDOK},
+    {"&Exit", afx::IDOK},
 };
 
 constexpr MenuPopup kTrayPopups[] = {
@@ -21,12 +25,11 @@ constexpr MenuResource kMenus[] = {
 };
 
 } // namespace
+} // namespace res
 
-const MenuResource* FindMenu(unsigned id) {
-    for (const auto& menu : kMenus)
-        if (menu.id == id)
+const afx::MenuResource* afx::FindMenuResource(UINT nID) {
+    for (const auto& menu : res::kMenus)
+        if (menu.id == nID)
             return &menu;
     return nullptr;
 }
-
-} // namespace res

@@ -9,8 +9,6 @@ constexpr unsigned IDD_MAIN = 102;
 
 // Strings
 constexpr unsigned IDS_ABOUTBOX = 101;
-constexpr unsigned AFX_IDP_PARSE_INT = 0xF110;
-constexpr unsigned AFX_IDP_PARSE_INT_RANGE = 0xF112;
 
 // Icons
 constexpr unsigned IDI_APP = 128;
@@ -47,8 +45,6 @@ constexpr unsigned WM_TRAY_NOTIFY = 0x0400 + 10;
 constexpr const char* kTrayTip = "Mobrik? - Checking  Emails";
 
 // Commands
-constexpr unsigned IDOK = 1;
-constexpr unsigned IDCANCEL = 2;
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned ID_SHOW_HIDE = 40001;
 constexpr unsigned ID_HELP = 0xE146;

@@ -1,5 +1,4 @@
-#include "res/Strings.h"
-
+#include "framework/Resource.h"
 #include "res/Charset.h"
 #include "res/Resource.h"
 
@@ -14,17 +13,17 @@ struct StringEntry {
 
 constexpr StringEntry kStrings[] = {
     {IDS_ABOUTBOX, "Inf&o " RES_UUML "ber Mobrik..."},
-    {AFX_IDP_PARSE_INT, "Geben Sie bitte eine ganze Zahl ein."},
-    {AFX_IDP_PARSE_INT_RANGE, "Geben Sie bitte eine ganze Zahl zwischen %1 und %2 ein."},
+    // The framework's own messages, in the program's language.
+    {afx::AFX_IDP_PARSE_INT, "Geben Sie bitte eine ganze Zahl ein."},
+    {afx::AFX_IDP_PARSE_INT_RANGE, "Geben Sie bitte eine ganze Zahl zwischen %1 und %2 ein."},
 };
 
 } // namespace
+} // namespace res
 
-const char* FindString(unsigned id) {
-    for (const auto& entry : kStrings)
-        if (entry.id == id)
+const char* afx::FindStringResource(UINT nID) {
+    for (const auto& entry : res::kStrings)
+        if (entry.id == nID)
             return entry.text;
     return nullptr;
 }
-
-} // namespace res

@@ -1,9 +1,9 @@
 // The modal run of a dialog and the keys of the platform's dialog manager.
 #include "framework/Dialog.h"
 #include "framework/App.h"
+#include "framework/Resource.h"
 #include "framework/linux/QtDialog.h"
 #include "framework/linux/QtWindow.h"
-#include "res/Resource.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,10 +27,10 @@ QWidget* DialogWindow::Control(int nID) const {
 
 int DialogWindow::DefaultCommand() const {
     for (const auto& control : m_template.controls)
-        if (control.kind == res::ControlClass::Button &&
-            (control.style & res::style::kBsTypeMask) == res::style::kBsDefPushButton)
+        if (control.kind == ControlClass::Button &&
+            (control.style & style::kBsTypeMask) == style::kBsDefPushButton)
             return control.id;
-    return static_cast<int>(res::IDOK);
+    return static_cast<int>(IDOK);
 }
 
 void DialogWindow::Command(int nID) {
@@ -52,7 +52,7 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
             return;
         }
         case Qt::Key_Escape:
-            Command(static_cast<int>(res::IDCANCEL));
+            Command(static_cast<int>(IDCANCEL));
             event->accept();
             return;
         case Qt::Key_F1:
@@ -108,7 +108,7 @@ void Centre(DialogWindow* dialog, const QWidget* owner) {
 void FocusFirstTabStop(DialogWindow* dialog) {
     for (const auto& control : dialog->Template().controls) {
         QWidget* widget = dialog->Control(control.id);
-        if ((control.style & res::style::kTabStop) && widget && widget->isEnabled()) {
+        if ((control.style & style::kTabStop) && widget && widget->isEnabled()) {
             widget->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -120,7 +120,7 @@ void FocusFirstTabStop(DialogWindow* dialog) {
 } // namespace qt
 
 std::intptr_t CDialog::DoModal() {
-    const res::DialogTemplate* dialogTemplate = res::FindDialog(m_nIDTemplate);
+    const DialogTemplate* dialogTemplate = FindDialogResource(m_nIDTemplate);
     if (m_hWnd || !dialogTemplate || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return -1;
     // The program lives on in the tray while its windows are hidden or closed.
@@ -148,7 +148,7 @@ std::intptr_t CDialog::DoModal() {
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
     if (!dialog->m_bEnded) {
         dialog->show();
-        if (dialogTemplate->style & res::style::kDsSetForeground) {
+        if (dialogTemplate->style & style::kDsSetForeground) {
             dialog->raise();
             dialog->activateWindow();
         }
@@ -182,7 +182,7 @@ LRESULT CDialog::HandleInitDialog() {
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) {
         // The platform's dialog manager turns a close request into Cancel.
-        PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDCANCEL), BN_CLICKED), 0);
+        PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDCANCEL), BN_CLICKED), 0);
         return 0;
     }
     return CWnd::DefWindowProc(message, wParam, lParam);

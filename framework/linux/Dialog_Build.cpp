@@ -18,7 +18,7 @@ namespace afx::qt {
 
 namespace {
 
-using namespace res::style;
+using namespace style;
 
 // The standard icon size, at which an icon static shows its icon.
 constexpr int kIconSize = 32;
@@ -30,15 +30,15 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
-bool IsTabStop(const res::DialogControl& control) {
+bool IsTabStop(const DialogControl& control) {
     return (control.style & kTabStop) != 0;
 }
 
-QString TextOf(const res::DialogControl& control) {
+QString TextOf(const DialogControl& control) {
     return QString::fromUtf8(control.text ? control.text : "");
 }
 
-QLabel* CreateStatic(QWidget* parent, const res::DialogControl& control) {
+QLabel* CreateStatic(QWidget* parent, const DialogControl& control) {
     auto* label = new QLabel(parent);
     if ((control.style & kSsTypeMask) == kSsIcon) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -63,7 +63,7 @@ QFrame* CreateGrayFrame(QWidget* parent) {
     return frame;
 }
 
-QLineEdit* CreateEdit(QWidget* parent, const res::DialogControl& control) {
+QLineEdit* CreateEdit(QWidget* parent, const DialogControl& control) {
     auto* edit = new QLineEdit(parent);
     edit->setText(TextOf(control));
     if (control.style & kEsPassword)
@@ -73,7 +73,7 @@ QLineEdit* CreateEdit(QWidget* parent, const res::DialogControl& control) {
     return edit;
 }
 
-QWidget* CreateButton(QWidget* parent, const res::DialogControl& control) {
+QWidget* CreateButton(QWidget* parent, const DialogControl& control) {
     if ((control.style & kBsTypeMask) == kBsAutoCheckBox)
         return new QCheckBox(TextOf(control), parent);
     auto* button = new QPushButton(TextOf(control), parent);
@@ -103,7 +103,7 @@ void GiveAccessKeys(const std::vector<QLabel*>& labels, QWidget* field) {
 
 } // namespace
 
-QFont DialogFont(const res::DialogFont& templateFont) {
+QFont DialogFont(const afx::DialogFont& templateFont) {
     const QString face = QString::fromUtf8(templateFont.face ? templateFont.face : "");
     QFont font = !face.isEmpty() && QFontDatabase::families().contains(face, Qt::CaseInsensitive)
                      ? QFont(face)
@@ -115,8 +115,7 @@ QFont DialogFont(const res::DialogFont& templateFont) {
     return font;
 }
 
-DialogWindow::DialogWindow(CDialog* pDialog, const res::DialogTemplate& dialogTemplate,
-                           QWidget* owner)
+DialogWindow::DialogWindow(CDialog* pDialog, const DialogTemplate& dialogTemplate, QWidget* owner)
     : QDialog(owner), m_pDialog(pDialog), m_template(dialogTemplate) {
     Build();
 }
@@ -161,26 +160,25 @@ void DialogWindow::Build() {
     std::vector<QLabel*> mnemonicLabels;
     const auto& controls = m_template.controls;
     for (std::size_t index = 0; index < controls.size(); ++index) {
-        const res::DialogControl& control = controls[index];
+        const DialogControl& control = controls[index];
         QWidget* widget = nullptr;
-        if (control.kind == res::ControlClass::UpDown) {
+        if (control.kind == ControlClass::UpDown) {
             widget = CreateUpDown(this, dynamic_cast<QLineEdit*>(previous), control,
                                   ToPixels(control.x, control.y, control.cx, control.cy));
         } else {
             widget = CreateControl(control);
             QRect rect = ToPixels(control.x, control.y, control.cx, control.cy);
             // As on the platform, an icon static takes the size of its icon.
-            if (control.kind == res::ControlClass::Static &&
-                (control.style & kSsTypeMask) == kSsIcon)
+            if (control.kind == ControlClass::Static && (control.style & kSsTypeMask) == kSsIcon)
                 rect.setSize(QSize(kIconSize, kIconSize));
             widget->setGeometry(rect);
         }
         widget->setProperty(kControlIdProperty, control.id);
         if (!(control.style & kVisible))
             widget->hide();
-        if (control.kind == res::ControlClass::Edit || control.kind == res::ControlClass::Button)
+        if (control.kind == ControlClass::Edit || control.kind == ControlClass::Button)
             widget->setFocusPolicy(IsTabStop(control) ? Qt::StrongFocus : Qt::ClickFocus);
-        else if (control.kind == res::ControlClass::Static)
+        else if (control.kind == ControlClass::Static)
             widget->setFocusPolicy(Qt::NoFocus);
         if (IsTabStop(control)) {
             if (lastTabStop)
@@ -202,15 +200,15 @@ void DialogWindow::Build() {
     setFixedSize(client.size());
 }
 
-QWidget* DialogWindow::CreateControl(const res::DialogControl& control) {
+QWidget* DialogWindow::CreateControl(const DialogControl& control) {
     switch (control.kind) {
-    case res::ControlClass::Static:
+    case ControlClass::Static:
         if ((control.style & kSsTypeMask) == kSsGrayFrame)
             return CreateGrayFrame(this);
         return CreateStatic(this, control);
-    case res::ControlClass::Edit:
+    case ControlClass::Edit:
         return CreateEdit(this, control);
-    case res::ControlClass::Button: {
+    case ControlClass::Button: {
         QWidget* button = CreateButton(this, control);
         const int id = control.id;
         // Each click reaches the dialog as the button's command.
@@ -218,7 +216,7 @@ QWidget* DialogWindow::CreateControl(const res::DialogControl& control) {
                          [this, id] { Command(id); });
         return button;
     }
-    case res::ControlClass::UpDown:
+    case ControlClass::UpDown:
         break;
     }
     return new QWidget(this);

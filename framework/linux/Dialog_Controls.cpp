@@ -17,10 +17,6 @@ QWidget* ControlOf(HWND hWnd, int nID) {
 }
 
 // Positions are counted in the 8-bit text's bytes, as CString counts them.
-int BytesBefore(const QString& text, int index) {
-    return static_cast<int>(text.left(index).toUtf8().size());
-}
-
 int IndexOfByte(const QString& text, int byteOffset) {
     const QByteArray bytes = text.toUtf8();
     if (byteOffset < 0 || byteOffset >= bytes.size())
@@ -92,20 +88,6 @@ BOOL CDialog::SetDlgItemSel(int nID, int nStartChar, int nEndChar) {
     const int start = IndexOfByte(text, nStartChar);
     const int end = nEndChar < 0 ? static_cast<int>(text.size()) : IndexOfByte(text, nEndChar);
     edit->setSelection(start, end - start);
-    return TRUE;
-}
-
-BOOL CDialog::GetDlgItemSel(int nID, int& nStartChar, int& nEndChar) const {
-    const auto* edit = qobject_cast<QLineEdit*>(ControlOf(m_hWnd, nID));
-    if (!edit)
-        return FALSE;
-    const QString text = edit->text();
-    if (edit->hasSelectedText()) {
-        nStartChar = BytesBefore(text, edit->selectionStart());
-        nEndChar = BytesBefore(text, edit->selectionEnd());
-    } else {
-        nStartChar = nEndChar = BytesBefore(text, edit->cursorPosition());
-    }
     return TRUE;
 }
 

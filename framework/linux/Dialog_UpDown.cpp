@@ -13,7 +13,7 @@ namespace afx::qt {
 
 namespace {
 
-using namespace res::style;
+using namespace style;
 
 // Swallows typed characters other than digits; editing keys and pasting pass.
 class DigitsOnly : public QObject {
@@ -42,7 +42,7 @@ private:
 
 class UpDown : public QWidget {
 public:
-    UpDown(QWidget* parent, QLineEdit* buddy, const res::DialogControl& control)
+    UpDown(QWidget* parent, QLineEdit* buddy, const DialogControl& control)
         : QWidget(parent), m_buddy(buddy), m_low(control.rangeLow), m_high(control.rangeHigh),
           m_position(m_low), m_setBuddyInt((control.style & kUdsSetBuddyInt) != 0) {
         m_up = MakeArrow(Qt::UpArrow, +1);
@@ -111,7 +111,7 @@ void LimitToDigits(QLineEdit* edit) {
     edit->installEventFilter(new DigitsOnly(edit));
 }
 
-QWidget* CreateUpDown(QWidget* parent, QLineEdit* buddy, const res::DialogControl& control,
+QWidget* CreateUpDown(QWidget* parent, QLineEdit* buddy, const DialogControl& control,
                       const QRect& rect) {
     auto* upDown = new UpDown(parent, buddy, control);
     upDown->setFocusPolicy(Qt::NoFocus);

@@ -13,7 +13,7 @@ namespace afx {
 
 namespace {
 
-// An icon resource of res/mobrik.qrc: one PNG per size in :/icons/<id>/.
+// An icon resource of the program's Qt resources: one PNG per size in :/icons/<id>/.
 struct IconResource {
     QString folder;
     std::optional<QIcon> icon; // built on first use: QPixmap needs the application

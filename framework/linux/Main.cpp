@@ -3,10 +3,30 @@
 #include "framework/App.h"
 #include "framework/Icon.h"
 #include "framework/linux/QtIcon.h"
-#include "res/Resource.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The program's icon is its icon resource of the lowest number, as the Windows
+// shell takes the first icon of a program file; 0 when it has none.
+afx::UINT ProgramIconId() {
+    afx::UINT lowest = UINT_MAX;
+    for (const QString& name : QDir(QStringLiteral(":/icons")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const afx::UINT id = name.toUInt(&number);
+        if (number)
+            lowest = std::min(lowest, id);
+    }
+    return lowest == UINT_MAX ? 0 : lowest;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Arguments change nothing: Qt sees none of them (its own options included).
@@ -18,6 +38,7 @@ int main(int argc, char* argv[]) {
     if (const afx::CWinApp* app = afx::AfxGetApp())
         QCoreApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
     // The windows' icon wherever the desktop shows one for the application.
-    QApplication::setWindowIcon(afx::qt::IconOf(afx::LoadIcon(res::IDI_APP)));
+    if (const afx::UINT icon = ProgramIconId())
+        QApplication::setWindowIcon(afx::qt::IconOf(afx::LoadIcon(icon)));
     return afx::AfxWinMain();
 }

@@ -1,7 +1,7 @@
 #include "framework/Menu.h"
+#include "framework/Resource.h"
 #include "framework/Wnd.h"
 #include "framework/linux/QtMenu.h"
-#include "res/Menus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,15 +65,15 @@ UINT CommandOf(const QAction* action) {
 } // namespace qt
 
 HMENU LoadMenu(UINT nIDResource) {
-    const res::MenuResource* resource = res::FindMenu(nIDResource);
+    const MenuResource* resource = FindMenuResource(nIDResource);
     if (!resource || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
     auto* bar = new QMenu;
     const HMENU hMenu = Register(bar);
-    for (const res::MenuPopup& popup : resource->popups) {
+    for (const MenuPopup& popup : resource->popups) {
         QMenu* popupMenu = bar->addMenu(QString::fromUtf8(popup.caption));
         Register(popupMenu);
-        for (const res::MenuItem& item : popup.items) {
+        for (const MenuItem& item : popup.items) {
             if (!item.text) {
                 popupMenu->addSeparator();
                 continue;

@@ -1,9 +1,9 @@
-// The Qt backend's dialog window, built from a template of res/. Internal to
-// framework/qt (and its tests).
+// The Qt backend's dialog window, built from one of the program's templates.
+// Internal to framework/linux (and its tests).
 #pragma once
 
 #include "framework/Dialog.h"
-#include "res/Dialogs.h"
+#include "framework/Resource.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -19,9 +19,9 @@ constexpr const char* kControlIdProperty = "afxControlId";
 
 class DialogWindow : public QDialog {
 public:
-    DialogWindow(CDialog* pDialog, const res::DialogTemplate& dialogTemplate, QWidget* owner);
+    DialogWindow(CDialog* pDialog, const DialogTemplate& dialogTemplate, QWidget* owner);
 
-    const res::DialogTemplate& Template() const { return m_template; }
+    const DialogTemplate& Template() const { return m_template; }
     // The control of that id; the first of them for a shared id; null when none.
     QWidget* Control(int nID) const;
     // The command that Enter gives when no push button has the focus.
@@ -42,11 +42,11 @@ protected:
 
 private:
     void Build();
-    QWidget* CreateControl(const res::DialogControl& control);
+    QWidget* CreateControl(const DialogControl& control);
     void Command(int nID);
 
     CDialog* m_pDialog;
-    const res::DialogTemplate& m_template;
+    const DialogTemplate& m_template;
     int m_baseUnitX = 1;
     int m_baseUnitY = 1;
     std::map<int, QWidget*> m_controls;
@@ -57,7 +57,7 @@ DialogWindow* DialogOf(HWND hWnd);
 
 // The dialog font: the template's face where installed, else the desktop's
 // default sans, at the template's size.
-QFont DialogFont(const res::DialogFont& font);
+QFont DialogFont(const DialogFont& font);
 
 // Limits typed input of an edit control to digits, as the platform's ES_NUMBER:
 // pasted text is not checked.
@@ -66,7 +66,7 @@ void LimitToDigits(QLineEdit* edit);
 // An up-down control at rect: two arrow buttons that step its buddy's number
 // (the control before it) through the control's range; with UDS_ALIGNRIGHT on
 // the buddy's right edge, the buddy narrowing to make room.
-QWidget* CreateUpDown(QWidget* parent, QLineEdit* buddy, const res::DialogControl& control,
+QWidget* CreateUpDown(QWidget* parent, QLineEdit* buddy, const DialogControl& control,
                       const QRect& rect);
 
 } // namespace afx::qt

@@ -2,7 +2,7 @@
 // message of the dialog window routed through its object.
 #include "framework/Dialog.h"
 #include "framework/App.h"
-#include "res/Dialogs.h"
+#include "framework/Resource.h"
 
 #include "framework/win32/Win32Dialog.h"
 #include "framework/win32/Win32Window.h"
@@ -66,14 +66,18 @@ void Centre(::HWND hWnd) {
 } // namespace
 
 std::intptr_t CDialog::DoModal() {
-    const res::DialogTemplate* dialogTemplate = res::FindDialog(m_nIDTemplate);
+    const DialogTemplate* dialogTemplate = FindDialogResource(m_nIDTemplate);
     if (m_hWnd || !dialogTemplate)
         return -1;
+    // The common controls of version 6 (the manifest asks for them), the up-down
+    // control among them, registered once, before the first dialog is created:
+    // without them the up-down fails, and with it the creation.
     static const BOOL commonControls = [] {
-        INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
+        INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                      ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES};
         return ::InitCommonControlsEx(&controls);
     }();
-    (void)commonControls; // without them the up-down fails, and with it the creation
+    (void)commonControls;
     const std::vector<std::uint32_t> binary = win32::BuildDialogTemplate(*dialogTemplate);
     creating = this;
     const INT_PTR result = ::DialogBoxIndirectParamA(
@@ -89,10 +93,10 @@ void CDialog::EndDialog(int nResult) {
 }
 
 LRESULT CDialog::HandleInitDialog() {
-    const res::DialogTemplate* dialogTemplate = res::FindDialog(m_nIDTemplate);
+    const DialogTemplate* dialogTemplate = FindDialogResource(m_nIDTemplate);
     if (dialogTemplate)
-        for (const res::DialogControl& control : dialogTemplate->controls)
-            if (control.kind == res::ControlClass::UpDown)
+        for (const DialogControl& control : dialogTemplate->controls)
+            if (control.kind == ControlClass::UpDown)
                 ::SendDlgItemMessageA(m_hWnd, control.id, UDM_SETRANGE32,
                                       static_cast<WPARAM>(control.rangeLow),
                                       static_cast<LPARAM>(control.rangeHigh));

@@ -57,19 +57,6 @@ BOOL CDialog::SetDlgItemSel(int nID, int nStartChar, int nEndChar) {
     return TRUE;
 }
 
-BOOL CDialog::GetDlgItemSel(int nID, int& nStartChar, int& nEndChar) const {
-    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
-    if (!control)
-        return FALSE;
-    DWORD start = 0;
-    DWORD end = 0;
-    ::SendMessageA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-                   reinterpret_cast<LPARAM>(&end));
-    nStartChar = static_cast<int>(start);
-    nEndChar = static_cast<int>(end);
-    return TRUE;
-}
-
 int CDialog::GetFocusedDlgItem() const {
     const ::HWND focus = ::GetFocus();
     if (!m_hWnd || !focus || !::IsChild(m_hWnd, focus))

@@ -43,7 +43,7 @@ std::string Shown(const char* text, bool prefixes) {
 // context, with the base units it gives the template.
 class DialogFontContext {
 public:
-    DialogFontContext(const res::DialogFont& font, const std::string& face)
+    DialogFontContext(const DialogFont& font, const std::string& face)
         : m_dc(::GetDC(nullptr)) {
         const int height = -::MulDiv(font.pointSize, ::GetDeviceCaps(m_dc, LOGPIXELSY), 72);
         m_font = ::CreateFontA(height, 0, 0, 0, font.weight, font.italic, FALSE, FALSE,
@@ -90,14 +90,14 @@ private:
 
 // What a control needs beside its text, in pixels; -1 for a control without a
 // line of text to fit.
-int Margin(const res::DialogControl& control) {
-    using namespace res::style;
+int Margin(const DialogControl& control) {
+    using namespace style;
     if (control.icon || !control.text || !*control.text)
         return -1;
     switch (control.kind) {
-    case res::ControlClass::Static:
+    case ControlClass::Static:
         return (control.style & kSsTypeMask) <= 0x0002 ? 0 : -1; // left, centred, right text
-    case res::ControlClass::Button:
+    case ControlClass::Button:
         if ((control.style & kBsTypeMask) == kBsAutoCheckBox)
             return ::GetSystemMetrics(SM_CXMENUCHECK) + 4; // the box and its gap
         return 2 * ::GetSystemMetrics(SM_CXEDGE) + 2;      // the button's frame
@@ -106,7 +106,7 @@ int Margin(const res::DialogControl& control) {
     }
 }
 
-bool OverlapsVertically(const res::DialogControl& a, const res::DialogControl& b) {
+bool OverlapsVertically(const DialogControl& a, const DialogControl& b) {
     return a.y < b.y + b.cy && b.y < a.y + a.cy;
 }
 
@@ -125,16 +125,16 @@ std::string DialogFace(const char* templateFace) {
     return templateFace ? templateFace : "";
 }
 
-std::vector<short> FittedWidths(const res::DialogTemplate& t, const std::string& face) {
+std::vector<short> FittedWidths(const DialogTemplate& t, const std::string& face) {
     std::vector<short> widths;
     const DialogFontContext font(t.font, face);
-    for (const res::DialogControl& control : t.controls) {
+    for (const DialogControl& control : t.controls) {
         widths.push_back(control.cx);
         const int margin = Margin(control);
         if (margin < 0)
             continue;
-        const std::string shown = Shown(control.text, !(control.kind == res::ControlClass::Static &&
-                                                        (control.style & res::style::kSsNoPrefix)));
+        const std::string shown = Shown(control.text, !(control.kind == ControlClass::Static &&
+                                                        (control.style & style::kSsNoPrefix)));
         const SIZE text = font.Extent(shown);
         if (font.ToPixelsY(control.cy) >= 2 * text.cy)
             continue; // room for more lines: the text wraps as it was laid out
@@ -142,7 +142,7 @@ std::vector<short> FittedWidths(const res::DialogTemplate& t, const std::string&
         if (needed <= control.cx)
             continue;
         int limit = t.cx - control.x;
-        for (const res::DialogControl& other : t.controls)
+        for (const DialogControl& other : t.controls)
             if (&other != &control && other.x >= control.x + control.cx &&
                 OverlapsVertically(other, control))
                 limit = std::min(limit, other.x - control.x);

@@ -1,4 +1,4 @@
-// The platform's binary dialog templates, built from the tables of res/.
+// The platform's binary dialog templates, built from the program's tables.
 #include "framework/win32/Win32Dialog.h"
 
 #include "framework/win32/Win32.h"
@@ -54,24 +54,24 @@ private:
     std::vector<BYTE> m_bytes;
 };
 
-void ClassOf(Writer& out, const res::DialogControl& control) {
+void ClassOf(Writer& out, const DialogControl& control) {
     switch (control.kind) {
-    case res::ControlClass::Button:
+    case ControlClass::Button:
         out.Ordinal(kButtonClass);
         break;
-    case res::ControlClass::Edit:
+    case ControlClass::Edit:
         out.Ordinal(kEditClass);
         break;
-    case res::ControlClass::Static:
+    case ControlClass::Static:
         out.Ordinal(kStaticClass);
         break;
-    case res::ControlClass::UpDown:
+    case ControlClass::UpDown:
         out.Text(UPDOWN_CLASSA);
         break;
     }
 }
 
-void TitleOf(Writer& out, const res::DialogControl& control) {
+void TitleOf(Writer& out, const DialogControl& control) {
     if (control.icon)
         out.Ordinal(static_cast<WORD>(control.icon)); // an icon static names its icon
     else
@@ -80,12 +80,12 @@ void TitleOf(Writer& out, const res::DialogControl& control) {
 
 } // namespace
 
-std::vector<std::uint32_t> BuildDialogTemplate(const res::DialogTemplate& t) {
+std::vector<std::uint32_t> BuildDialogTemplate(const DialogTemplate& t) {
     Writer out;
     const auto count = static_cast<WORD>(t.controls.size());
     // Windows creates a system-modal dialog topmost; Wine needs to be told.
     const DWORD exStyle =
-        t.exStyle | ((t.style & res::style::kDsSysModal) ? static_cast<DWORD>(WS_EX_TOPMOST) : 0u);
+        t.exStyle | ((t.style & style::kDsSysModal) ? static_cast<DWORD>(WS_EX_TOPMOST) : 0u);
     if (t.extended) {
         out.Word(1);      // dlgVer
         out.Word(0xFFFF); // signature
@@ -104,7 +104,7 @@ std::vector<std::uint32_t> BuildDialogTemplate(const res::DialogTemplate& t) {
     out.Word(0); // no menu
     out.Word(0); // the platform's dialog class
     out.Text(t.caption);
-    const bool hasFont = (t.style & res::style::kDsSetFont) != 0;
+    const bool hasFont = (t.style & style::kDsSetFont) != 0;
     const std::string face = hasFont ? DialogFace(t.font.face) : std::string();
     const std::vector<short> widths = hasFont ? FittedWidths(t, face) : std::vector<short>();
     if (hasFont) {
@@ -117,7 +117,7 @@ std::vector<std::uint32_t> BuildDialogTemplate(const res::DialogTemplate& t) {
         out.Text(face.c_str());
     }
     for (std::size_t index = 0; index < t.controls.size(); ++index) {
-        const res::DialogControl& control = t.controls[index];
+        const DialogControl& control = t.controls[index];
         out.AlignDWord();
         if (t.extended) {
             out.DWord(0); // helpID

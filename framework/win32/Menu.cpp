@@ -1,21 +1,21 @@
 #include "framework/Menu.h"
-#include "res/Menus.h"
+#include "framework/Resource.h"
 
 #include "framework/win32/Win32.h"
 
 namespace afx {
 
 HMENU LoadMenu(UINT nIDResource) {
-    const res::MenuResource* resource = res::FindMenu(nIDResource);
+    const MenuResource* resource = FindMenuResource(nIDResource);
     if (!resource)
         return nullptr;
     ::HMENU bar = ::CreateMenu();
     if (!bar)
         return nullptr;
-    for (const res::MenuPopup& popup : resource->popups) {
+    for (const MenuPopup& popup : resource->popups) {
         ::HMENU popupMenu = ::CreatePopupMenu();
         bool built = popupMenu != nullptr;
-        for (const res::MenuItem& item : popup.items) {
+        for (const MenuItem& item : popup.items) {
             if (!built)
                 break;
             built = item.text ? ::AppendMenuA(popupMenu, MF_STRING, item.id, item.text)

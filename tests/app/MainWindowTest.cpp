@@ -1,6 +1,7 @@
 // The application's start-up and the main window's routing and handlers, on the
 // recording fakes: the whole program from InitInstance to its end, with the real
 // settings store, check cycle, tray icon and POP3 client above the fakes.
+#include "app/AboutDlg.h"
 #include "app/CheckCycle.h"
 #include "app/MailCheckApp.h"
 #include "app/MailCheckDlg.h"
@@ -77,7 +78,7 @@ protected:
     // box, when it opens, closes at once with m_aboutAnswer.
     void Run(const std::function<void(CMailCheckDlg&)>& user) {
         fake::Dialog().whileModal = [this, user](CDialog& dialog) {
-            if (dialog.GetTemplateId() == res::IDD_ABOUTBOX) {
+            if (dynamic_cast<CAboutDlg*>(&dialog)) {
                 ++m_aboutBoxes;
                 dialog.EndDialog(static_cast<int>(m_aboutAnswer));
                 return;
@@ -103,7 +104,7 @@ protected:
 
     CMailCheckApp m_app;
     BOOL m_result = TRUE;
-    UINT m_aboutAnswer = res::IDOK;
+    UINT m_aboutAnswer = afx::IDOK;
     int m_aboutBoxes = 0;
 };
 
@@ -114,7 +115,7 @@ TEST_F(MainWindow, StartUpRunsTheMainWindowModallyAndReturnsFalse) {
         mainDuringRun = m_app.m_pMainWnd;
         registryKey = m_app.m_pszRegistryKey;
         EXPECT_EQ(&window, mainDuringRun);
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_EQ(FALSE, m_result);
     ASSERT_NE(nullptr, registryKey);
@@ -128,7 +129,7 @@ TEST_F(MainWindow, InitialisationAddsAboutThenIconsThenLoadsThenShowsThenAddsThe
     fake::Store(kStoreKey, "Url", {ProfileValue::Type::Text, {'m', 'x', '.', 'o', 'r', 'g', 0}});
     fake::Store(kStoreKey, "CheckTime", {ProfileValue::Type::Number, {7, 0, 0, 0}});
     fake::Store(kStoreKey, "PlaySound", {ProfileValue::Type::Number, {0, 0, 0, 0}});
-    Run([](CMailCheckDlg& window) { Choose(window, res::IDCANCEL); });
+    Run([](CMailCheckDlg& window) { Choose(window, afx::IDCANCEL); });
 
     // The order of the steps, by their traces: the base puts the defaults into the
     // form, then the system menu, both icons, the loaded record into the form, and
@@ -171,7 +172,7 @@ TEST_F(MainWindow, FormShowsStoredValuesAndDefaultsForTheRest) {
         shown = {Shown(res::IDC_SERVER), Shown(res::IDC_USER), Shown(res::IDC_PASSWORD),
                  Shown(res::IDC_MINUTES)};
         sound = fake::Dialog().controls[res::IDC_PLAY_SOUND].check;
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_EQ((std::vector<std::string>{"pop.example.com", "anna", "", "3600"}), shown);
     EXPECT_EQ(afx::BST_CHECKED, sound);
@@ -179,7 +180,7 @@ TEST_F(MainWindow, FormShowsStoredValuesAndDefaultsForTheRest) {
 
 TEST_F(MainWindow, WithoutASystemMenuNothingIsAppendedAndTheRestGoesOn) {
     fake::SystemMenu().missing = true;
-    Run([](CMailCheckDlg& window) { Choose(window, res::IDCANCEL); });
+    Run([](CMailCheckDlg& window) { Choose(window, afx::IDCANCEL); });
     EXPECT_FALSE(Happened("AppendMenu"));
     EXPECT_EQ(2u, fake::EventsStartingWith("SendMessage(128,").size());
     EXPECT_EQ(1, fake::Shell().Count(afx::NIM_ADD));
@@ -190,7 +191,7 @@ TEST_F(MainWindow, EscapeEndsAtOnceWithoutSavingAndTheTrayIconGoes) {
         Type(res::IDC_SERVER, "edited.example.com");
         Type(res::IDC_PASSWORD, "typed");
         Events().clear();
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_EQ((std::vector<std::string>{"EndDialog(2)"}), fake::EventsStartingWith("EndDialog"));
     EXPECT_TRUE(StoreWrites().empty()) << StoreWrites().front();
@@ -204,7 +205,7 @@ TEST_F(MainWindow, ExitSavesTheFiveValuesAndEnds) {
         Type(res::IDC_MINUTES, "1");
         fake::Dialog().controls[res::IDC_PLAY_SOUND].check = afx::BST_UNCHECKED;
         Events().clear();
-        Choose(window, res::IDOK);
+        Choose(window, afx::IDOK);
     });
     EXPECT_EQ((std::vector<std::string>{"EndDialog(1)"}), fake::EventsStartingWith("EndDialog"));
     const auto* saved = fake::Section(kStoreKey);
@@ -239,7 +240,7 @@ TEST_F(MainWindow, CloseRequestsHideThroughHideAndCheck) {
             c.request(window);
             visibleAfter = window.IsWindowVisible();
             period = fake::TimerPeriod(window, app::CHECK_TIMER);
-            Choose(window, res::IDCANCEL);
+            Choose(window, afx::IDCANCEL);
         });
         EXPECT_FALSE(visibleAfter);
         EXPECT_EQ(std::optional<UINT>(2u * 60000u), period);
@@ -256,7 +257,7 @@ TEST_F(MainWindow, CloseWithAnInvalidFormKeepsTheWindowAndArmsNothing) {
         Events().clear();
         Send(window, WM_CLOSE);
         visibleAfter = window.IsWindowVisible();
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_TRUE(visibleAfter);
     EXPECT_FALSE(Happened("SetTimer"));
@@ -277,7 +278,7 @@ TEST_F(MainWindow, ShowHideShowsAHiddenWindowWithoutTouchingTheCheckTimer) {
         afterShow = Only({"ShowWindow", "SetTimer", "KillTimer", "SetDlgItemText"});
         visible = window.IsWindowVisible();
         period = fake::TimerPeriod(window, app::CHECK_TIMER);
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_EQ((std::vector<std::string>{"ShowWindow(5)"}), afterShow);
     EXPECT_TRUE(visible);
@@ -291,7 +292,7 @@ TEST_F(MainWindow, ShowHideTogglesThroughTheTrayIconsDoubleClick) {
             Send(window, res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_LBUTTONDBLCLK);
             visible.push_back(window.IsWindowVisible() != FALSE);
         }
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_EQ((std::vector<bool>{false, true, false}), visible);
 }
@@ -306,7 +307,7 @@ TEST_F(MainWindow, WithoutATrayHostHideAndCheckMinimizesInsteadOfHiding) {
         visible = window.IsWindowVisible();
         iconic = window.IsIconic();
         period = fake::TimerPeriod(window, app::CHECK_TIMER);
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_TRUE(visible) << "a hidden window without a tray icon could never come back";
     EXPECT_TRUE(iconic);
@@ -330,13 +331,13 @@ TEST_F(MainWindow, TheAboutItemOpensTheAboutBoxOtherSystemCommandsGetTheDefault)
         SCOPED_TRACE(c.command);
         SetUp();
         m_aboutBoxes = 0;
-        m_aboutAnswer = res::IDCANCEL;
+        m_aboutAnswer = afx::IDCANCEL;
         bool visibleAfter = false;
         Run([&](CMailCheckDlg& window) {
             Events().clear();
             Send(window, WM_SYSCOMMAND, c.command, 0x00400030);
             visibleAfter = window.IsWindowVisible();
-            Choose(window, res::IDCANCEL);
+            Choose(window, afx::IDCANCEL);
         });
         EXPECT_EQ(c.aboutBoxes, m_aboutBoxes);
         const std::string defaulted = "DefWindowProc(274, " + std::to_string(c.command) + ", " +
@@ -371,7 +372,7 @@ TEST_F(MainWindow, PaintingAMinimizedWindowCentresItsIcon) {
             window.ShowWindow(SW_MINIMIZE);
             Events().clear();
             Send(window, WM_PAINT);
-            Choose(window, res::IDCANCEL);
+            Choose(window, afx::IDCANCEL);
         });
         EXPECT_EQ((std::vector<std::string>{"BeginPaint", "SendMessage(39, 220, 0)",
                                             "DrawIcon(" + std::to_string(c.x) + ", " +
@@ -385,7 +386,7 @@ TEST_F(MainWindow, PaintingAWindowThatIsNotMinimizedIsTheDefault) {
     Run([](CMailCheckDlg& window) {
         Events().clear();
         Send(window, WM_PAINT);
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_FALSE(Happened("BeginPaint"));
     EXPECT_TRUE(Happened("DefWindowProc(15, 0, 0)"));
@@ -395,7 +396,7 @@ TEST_F(MainWindow, TheDragImageIsTheApplicationIcon) {
     LRESULT dragIcon = 0;
     Run([&](CMailCheckDlg& window) {
         dragIcon = Send(window, WM_QUERYDRAGICON);
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_EQ(reinterpret_cast<LRESULT>(fake::IconHandle(res::IDI_APP)), dragIcon);
 }
@@ -424,7 +425,7 @@ TEST_F(MainWindow, TrayNotificationsReachTheTrayIconUnchanged) {
         Run([&](CMailCheckDlg& window) {
             result = Send(window, res::WM_TRAY_NOTIFY, c.id, c.mouse);
             hidden = !window.IsWindowVisible();
-            Choose(window, res::IDCANCEL);
+            Choose(window, afx::IDCANCEL);
         });
         EXPECT_EQ(c.result, result);
         EXPECT_EQ(static_cast<std::size_t>(c.popups), fake::Menu().tracked.size());
@@ -436,7 +437,7 @@ TEST_F(MainWindow, TheTrayMenusExitSavesAndEndsWhileTheWindowIsHidden) {
     Run([](CMailCheckDlg& window) {
         Choose(window, res::IDC_HIDE_AND_CHECK);
         ASSERT_FALSE(window.IsWindowVisible());
-        fake::Menu().chosenCommand = res::IDOK;
+        fake::Menu().chosenCommand = afx::IDOK;
         Send(window, res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_RBUTTONUP);
     });
     EXPECT_EQ((std::vector<std::string>{"EndDialog(1)"}), fake::EventsStartingWith("EndDialog"));
@@ -450,11 +451,11 @@ TEST_F(MainWindow, OtherCommandsAndHelpChangeNothing) {
         Choose(window, res::ID_HELP);
         // A control's notice other than a click is not its command.
         Send(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDC_HIDE_AND_CHECK), 0x0300), 0);
-        Send(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDOK), 0x0300), 0);
+        Send(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(afx::IDOK), 0x0300), 0);
         visible = window.IsWindowVisible();
         EXPECT_FALSE(Happened("EndDialog"));
         EXPECT_FALSE(Happened("SetTimer"));
-        Choose(window, res::IDCANCEL);
+        Choose(window, afx::IDCANCEL);
     });
     EXPECT_TRUE(visible);
     EXPECT_TRUE(StoreWrites().empty());
@@ -527,7 +528,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
         Run([&](CMailCheckDlg& window) {
             EXPECT_EQ(Shown(res::IDC_PASSWORD), "");
             c.user(window);
-            Choose(window, res::IDOK);
+            Choose(window, afx::IDOK);
         });
         EXPECT_EQ(fake::EventsStartingWith("Unprotect"), c.opened);
         fake::Protection() = fake::ProtectState{};

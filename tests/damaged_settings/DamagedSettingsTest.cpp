@@ -166,7 +166,7 @@ protected:
         form.UpdateData(FALSE);
         form.OnOK();
         ExpectNothingShown();
-        EXPECT_EQ(fake::Dialog().ended, std::vector<int>{res::IDOK}) << "Exit ends the window";
+        EXPECT_EQ(fake::Dialog().ended, std::vector<int>{afx::IDOK}) << "Exit ends the window";
     }
 
     static void ExpectDefaults(const Loaded& loaded) {

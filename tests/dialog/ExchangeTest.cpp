@@ -2,6 +2,7 @@
 // controls and the fake message box.
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
+#include "framework/Resource.h"
 #include "res/Resource.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeDialog.h"
@@ -135,7 +136,7 @@ TEST_F(Exchange, CheckBoxReadsAsZeroOrOne) {
 
 TEST_F(Exchange, RangeMessageNamesTheBounds) {
     CString message;
-    AfxFormatString2(message, res::AFX_IDP_PARSE_INT_RANGE, "-7", "12");
+    AfxFormatString2(message, afx::AFX_IDP_PARSE_INT_RANGE, "-7", "12");
     EXPECT_EQ(message, "Geben Sie bitte eine ganze Zahl zwischen -7 und 12 ein.");
 }
 
@@ -150,21 +151,21 @@ TEST_F(Exchange, InitialisationFillsTheFormOnce) {
 TEST_F(Exchange, OkTakesTheFormAndEndsOnlyWhenValid) {
     fake::AttachWindow(&form, true);
     FillForm("abc", BST_CHECKED);
-    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDOK), BN_CLICKED), 0);
+    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(afx::IDOK), BN_CLICKED), 0);
     EXPECT_TRUE(fake::Dialog().ended.empty()) << "a failing form does not end the dialog";
     EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u);
 
     Control(res::IDC_MINUTES).text = "10";
-    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDOK), BN_CLICKED), 0);
-    EXPECT_EQ(fake::Dialog().ended, std::vector<int>{static_cast<int>(res::IDOK)});
+    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(afx::IDOK), BN_CLICKED), 0);
+    EXPECT_EQ(fake::Dialog().ended, std::vector<int>{static_cast<int>(afx::IDOK)});
     EXPECT_EQ(form.m_nMinutes, 10);
 }
 
 TEST_F(Exchange, CancelEndsWithoutTakingTheForm) {
     fake::AttachWindow(&form, true);
     FillForm("abc", BST_CHECKED);
-    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDCANCEL), BN_CLICKED), 0);
-    EXPECT_EQ(fake::Dialog().ended, std::vector<int>{static_cast<int>(res::IDCANCEL)});
+    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(afx::IDCANCEL), BN_CLICKED), 0);
+    EXPECT_EQ(fake::Dialog().ended, std::vector<int>{static_cast<int>(afx::IDCANCEL)});
     EXPECT_EQ(form.exchanges, 0);
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
@@ -172,7 +173,7 @@ TEST_F(Exchange, CancelEndsWithoutTakingTheForm) {
 TEST_F(Exchange, OtherNoticesOfTheOkControlAreNoCommand) {
     fake::AttachWindow(&form, true);
     FillForm("10", BST_CHECKED);
-    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDOK), 0x0300 /* EN_CHANGE */), 0);
+    form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(afx::IDOK), 0x0300 /* EN_CHANGE */), 0);
     EXPECT_TRUE(fake::Dialog().ended.empty());
     EXPECT_EQ(fake::EventsStartingWith("DefWindowProc(273").size(), 1u) << "the default handling";
 }

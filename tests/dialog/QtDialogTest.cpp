@@ -5,8 +5,8 @@
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
+#include "framework/Resource.h"
 #include "framework/linux/QtWindow.h"
-#include "res/Dialogs.h"
 #include "res/Resource.h"
 #include "tests/dialog/TestDialog.h"
 
@@ -94,7 +94,7 @@ protected:
 };
 
 TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
-    const res::DialogTemplate& form = *res::FindDialog(res::IDD_MAIN);
+    const afx::DialogTemplate& form = *afx::FindDialogResource(res::IDD_MAIN);
     TestDialog dialog(res::IDD_MAIN);
     AfxGetApp()->m_pMainWnd = &dialog;
     dialog.whileRunning = [&form](TestDialog& d) {
@@ -140,7 +140,7 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
                 children.push_back(widget);
         ASSERT_EQ(children.size(), form.controls.size());
         for (std::size_t i = 0; i < children.size(); ++i) {
-            const res::DialogControl& control = form.controls[i];
+            const afx::DialogControl& control = form.controls[i];
             QWidget* widget = children[i];
             SCOPED_TRACE(control.text);
             EXPECT_EQ(widget->property(qt::kControlIdProperty).toInt(), control.id);
@@ -159,24 +159,24 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
             }
             const QString text = QString::fromUtf8(control.text);
             switch (control.kind) {
-            case res::ControlClass::Static:
-                if ((control.style & res::style::kSsTypeMask) != res::style::kSsGrayFrame) {
+            case afx::ControlClass::Static:
+                if ((control.style & afx::style::kSsTypeMask) != afx::style::kSsGrayFrame) {
                     ASSERT_NE(qobject_cast<QLabel*>(widget), nullptr);
                     EXPECT_EQ(qobject_cast<QLabel*>(widget)->text(), text);
                 }
                 EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
                 break;
-            case res::ControlClass::Edit:
+            case afx::ControlClass::Edit:
                 ASSERT_NE(qobject_cast<QLineEdit*>(widget), nullptr);
                 EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->echoMode(),
                           control.id == res::IDC_PASSWORD ? QLineEdit::Password
                                                           : QLineEdit::Normal);
                 break;
-            case res::ControlClass::Button:
+            case afx::ControlClass::Button:
                 ASSERT_NE(qobject_cast<QAbstractButton*>(widget), nullptr);
                 EXPECT_EQ(qobject_cast<QAbstractButton*>(widget)->text(), text);
                 break;
-            case res::ControlClass::UpDown:
+            case afx::ControlClass::UpDown:
                 EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
                 break;
             }
@@ -193,7 +193,7 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
 
         // The default button, and the one check box.
         EXPECT_TRUE(ControlAs<QPushButton>(d, res::IDC_HIDE_AND_CHECK)->isDefault());
-        EXPECT_FALSE(ControlAs<QPushButton>(d, res::IDOK)->isDefault());
+        EXPECT_FALSE(ControlAs<QPushButton>(d, afx::IDOK)->isDefault());
         EXPECT_NE(ControlAs<QCheckBox>(d, res::IDC_PLAY_SOUND), nullptr);
 
         // Tab order, from the minutes field, which has the focus, round again.
@@ -220,10 +220,10 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
         server->clear();
         QTest::keyClicks(server, "a-2 x");
         EXPECT_EQ(server->text(), "a-2 x");
-        d.EndDialog(static_cast<int>(res::IDOK));
+        d.EndDialog(static_cast<int>(afx::IDOK));
     };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
     EXPECT_TRUE(dialog.initBeforeShow) << "OnInitDialog runs before the window is shown";
     EXPECT_EQ(dialog.m_hWnd, nullptr) << "the window is destroyed";
 }
@@ -268,10 +268,10 @@ TEST_F(QtDialog, EachFieldHasExactlyItsOwnLabel) {
             EXPECT_EQ(d.GetFocusedDlgItem(), field)
                 << "Alt+" << QKeySequence(key).toString().toStdString();
         }
-        d.EndDialog(static_cast<int>(res::IDOK));
+        d.EndDialog(static_cast<int>(afx::IDOK));
     };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
 }
 
 TEST_F(QtDialog, UpDownStepsThroughOneTo3600WithTheUpArrowRaising) {
@@ -302,10 +302,10 @@ TEST_F(QtDialog, UpDownStepsThroughOneTo3600WithTheUpArrowRaising) {
         minutes->setText("99999");
         up->click();
         EXPECT_EQ(minutes->text(), "2") << "a number outside the range: from the last position";
-        d.EndDialog(static_cast<int>(res::IDOK));
+        d.EndDialog(static_cast<int>(afx::IDOK));
     };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
 }
 
 TEST_F(QtDialog, KeysRouteAsTheDialogManagerDoes) {
@@ -348,11 +348,11 @@ TEST_F(QtDialog, HelpKeyAndHidingLeaveTheRunGoing) {
         QTimer::singleShot(100, [&d] {
             EXPECT_TRUE(afx::IsWindow(d.m_hWnd)) << "hiding did not end the run";
             EXPECT_FALSE(d.IsWindowVisible());
-            d.EndDialog(static_cast<int>(res::IDOK));
+            d.EndDialog(static_cast<int>(afx::IDOK));
         });
     };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
     EXPECT_TRUE(dialog.Commands().empty()) << "F1 gave no command";
 }
 
@@ -360,13 +360,13 @@ TEST_F(QtDialog, CloseBoxIsTheSystemCommandCloseThenWmCloseThenCancel) {
     TestDialog dialog(res::IDD_MAIN);
     dialog.whileRunning = [](TestDialog& d) { qt::DialogOf(d.m_hWnd)->close(); };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDCANCEL));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDCANCEL));
     ASSERT_EQ(dialog.received.size(), 3u);
     EXPECT_EQ(dialog.received[0].message, WM_SYSCOMMAND);
     EXPECT_EQ(dialog.received[0].wParam, SC_CLOSE);
     EXPECT_EQ(dialog.received[1].message, WM_CLOSE);
     EXPECT_EQ(dialog.received[2].message, WM_COMMAND);
-    EXPECT_EQ(LOWORD(dialog.received[2].wParam), res::IDCANCEL);
+    EXPECT_EQ(LOWORD(dialog.received[2].wParam), afx::IDCANCEL);
 }
 
 TEST_F(QtDialog, ClickOnExitRunsOkWhichTakesTheFormAndEnds) {
@@ -379,7 +379,7 @@ TEST_F(QtDialog, ClickOnExitRunsOkWhichTakesTheFormAndEnds) {
         QTest::mouseClick(Control(d, 1), Qt::LeftButton);
     };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
     EXPECT_EQ(dialog.m_strServer, "pop.example.org");
     EXPECT_EQ(dialog.m_bPlaySound, 0);
 }
@@ -403,14 +403,14 @@ TEST_F(QtDialog, FailedExchangeShowsItsBoxThenSelectsTheMinutes) {
         EXPECT_EQ(seen->buttons, 1);
         EXPECT_EQ(seen->parent, qt::WidgetOf(d.m_hWnd)) << "owned by the main window";
         EXPECT_EQ(d.GetFocusedDlgItem(), res::IDC_MINUTES);
-        int start = -1, end = -1;
-        ASSERT_TRUE(d.GetDlgItemSel(res::IDC_MINUTES, start, end));
-        EXPECT_EQ(start, 0);
-        EXPECT_EQ(end, 5);
-        d.EndDialog(static_cast<int>(res::IDCANCEL));
+        const auto* minutes = ControlAs<QLineEdit>(d, res::IDC_MINUTES);
+        ASSERT_NE(minutes, nullptr);
+        EXPECT_EQ(minutes->selectionStart(), 0);
+        EXPECT_EQ(minutes->selectionEnd(), 5);
+        d.EndDialog(static_cast<int>(afx::IDCANCEL));
     };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDCANCEL));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDCANCEL));
     EXPECT_EQ(dialog.m_strServer, "pop.example.org");
     EXPECT_EQ(dialog.m_nMinutes, 3601);
     EXPECT_EQ(dialog.m_bPlaySound, 1);
@@ -429,10 +429,10 @@ TEST_F(QtDialog, BoxesAreShownWhileTheirOwnerIsHidden) {
         EXPECT_EQ(
             d.MessageBox("Unable to connect to server", "'Mobrik?' Connection Error", MB_ICONERROR),
             1);
-        d.EndDialog(static_cast<int>(res::IDOK));
+        d.EndDialog(static_cast<int>(afx::IDOK));
     };
     Watchdog(dialog);
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
     ASSERT_TRUE(framework.has_value());
     EXPECT_TRUE(framework->visible);
     EXPECT_EQ(framework->icon, QMessageBox::Warning);
@@ -475,11 +475,11 @@ TEST_F(QtDialog, AboutBoxIsOwnedByTheMainWindowAndCentredOverIt) {
         };
         Watchdog(about);
         aboutResult = about.DoModal();
-        main.EndDialog(static_cast<int>(res::IDOK));
+        main.EndDialog(static_cast<int>(afx::IDOK));
     };
     Watchdog(mainWindow);
-    EXPECT_EQ(mainWindow.DoModal(), static_cast<int>(res::IDOK));
-    EXPECT_EQ(aboutResult, static_cast<int>(res::IDOK));
+    EXPECT_EQ(mainWindow.DoModal(), static_cast<int>(afx::IDOK));
+    EXPECT_EQ(aboutResult, static_cast<int>(afx::IDOK));
 }
 
 TEST_F(QtDialog, EndedDuringInitialisationIsNeverShown) {
@@ -490,7 +490,7 @@ TEST_F(QtDialog, EndedDuringInitialisationIsNeverShown) {
 
     protected:
         BOOL OnInitDialog() override {
-            EndDialog(static_cast<int>(res::IDCANCEL));
+            EndDialog(static_cast<int>(afx::IDCANCEL));
             return TRUE;
         }
         LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -499,7 +499,7 @@ TEST_F(QtDialog, EndedDuringInitialisationIsNeverShown) {
             return CDialog::WindowProc(message, wParam, lParam);
         }
     } dialog;
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDCANCEL));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDCANCEL));
     EXPECT_FALSE(dialog.shown);
 }
 

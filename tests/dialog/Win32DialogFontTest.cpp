@@ -2,7 +2,7 @@
 // has it, the system's message font where it does not, and in either case every
 // text of the program's dialogs fits the control that shows it.
 #include "framework/win32/Win32Dialog.h"
-#include "res/Dialogs.h"
+#include "framework/Resource.h"
 #include "res/Resource.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ std::string MessageFontFace() {
 // The dialog of that template, modeless and never shown, built as DoModal builds it.
 class BuiltDialog {
 public:
-    explicit BuiltDialog(const res::DialogTemplate& dialogTemplate) {
-        res::DialogTemplate hidden = dialogTemplate;
+    explicit BuiltDialog(const afx::DialogTemplate& dialogTemplate) {
+        afx::DialogTemplate hidden = dialogTemplate;
         hidden.style &= ~static_cast<unsigned>(WS_VISIBLE);
         const std::vector<std::uint32_t> binary = afx::win32::BuildDialogTemplate(hidden);
         m_hWnd = ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr),
@@ -129,7 +129,7 @@ protected:
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
         ::InitCommonControlsEx(&controls);
     }
-    const res::DialogTemplate& Template() const { return *res::FindDialog(GetParam()); }
+    const afx::DialogTemplate& Template() const { return *afx::FindDialogResource(GetParam()); }
 };
 
 TEST_P(Win32DialogFont, TheTemplatesFaceIsInstalledAndEveryTextFits) {
@@ -141,7 +141,7 @@ TEST_P(Win32DialogFont, TheTemplatesFaceIsInstalledAndEveryTextFits) {
 }
 
 TEST_P(Win32DialogFont, AMissingFaceGivesTheMessageFontAndEveryTextStillFits) {
-    res::DialogTemplate missing = Template();
+    afx::DialogTemplate missing = Template();
     missing.font.face = kMissingFace;
     const BuiltDialog dialog(missing);
     ASSERT_NE(dialog.Get(), nullptr);

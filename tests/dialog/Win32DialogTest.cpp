@@ -5,7 +5,7 @@
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
-#include "res/Dialogs.h"
+#include "framework/Resource.h"
 #include "res/Resource.h"
 #include "tests/dialog/TestDialog.h"
 
@@ -141,7 +141,7 @@ protected:
 };
 
 TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
-    const res::DialogTemplate& form = *res::FindDialog(res::IDD_MAIN);
+    const afx::DialogTemplate& form = *afx::FindDialogResource(res::IDD_MAIN);
     TestDialog dialog(res::IDD_MAIN);
     dialog.whileRunning = [&form](TestDialog& d) {
         const ::HWND window = d.m_hWnd;
@@ -179,12 +179,12 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
         ASSERT_EQ(children.size(), form.controls.size());
         const char* classes[] = {"button", "edit", "static", "msctls_updown32"};
         for (std::size_t i = 0; i < children.size(); ++i) {
-            const res::DialogControl& control = form.controls[i];
+            const afx::DialogControl& control = form.controls[i];
             const ::HWND child = children[i];
             SCOPED_TRACE(control.text);
             EXPECT_EQ(static_cast<WORD>(::GetDlgCtrlID(child)), static_cast<WORD>(control.id));
             EXPECT_EQ(ClassOf(child), classes[static_cast<int>(control.kind)]);
-            if (control.kind != res::ControlClass::Edit) {
+            if (control.kind != afx::ControlClass::Edit) {
                 EXPECT_EQ(TextOf(child), control.text);
             }
             const DWORD childStyle = static_cast<DWORD>(::GetWindowLongA(child, GWL_STYLE));
@@ -203,8 +203,8 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
                 EXPECT_LT(actual.right, expected.right);
                 EXPECT_LE(std::abs(upDown.left - actual.right), 2) << upDown << " " << actual;
                 EXPECT_LE(std::abs(upDown.right - expected.right), 2) << upDown << " " << expected;
-            } else if ((control.kind == res::ControlClass::Static ||
-                        control.kind == res::ControlClass::Button) &&
+            } else if ((control.kind == afx::ControlClass::Static ||
+                        control.kind == afx::ControlClass::Button) &&
                        control.text && *control.text) {
                 // A text wider than its place in this system's font widens it
                 // (dialog_win32_font_test).
@@ -365,10 +365,11 @@ TEST_F(Win32Dialog, FailedExchangeShowsItsBoxThenSelectsTheMinutes) {
         EXPECT_EQ(seen->buttons, 1);
         EXPECT_EQ(seen->owner, d.m_hWnd) << "owned by the main window";
         EXPECT_EQ(d.GetFocusedDlgItem(), res::IDC_MINUTES);
-        int start = -1, end = -1;
-        ASSERT_TRUE(d.GetDlgItemSel(res::IDC_MINUTES, start, end));
-        EXPECT_EQ(start, 0);
-        EXPECT_EQ(end, 5);
+        DWORD start = 1, end = 0;
+        ::SendMessageA(Item(d, res::IDC_MINUTES), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, 5u);
         d.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);

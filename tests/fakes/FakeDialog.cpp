@@ -1,6 +1,6 @@
 #include "tests/fakes/FakeDialog.h"
 
-#include "res/Dialogs.h"
+#include "framework/Resource.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeWnd.h"
 
@@ -18,7 +18,7 @@ void ResetDialog() {
 }
 
 void CreateControls(UINT nIDTemplate) {
-    if (const res::DialogTemplate* dialogTemplate = res::FindDialog(nIDTemplate))
+    if (const afx::DialogTemplate* dialogTemplate = afx::FindDialogResource(nIDTemplate))
         for (const auto& control : dialogTemplate->controls)
             if (control.id != -1)
                 Dialog().controls[control.id] = Control{};
@@ -117,15 +117,6 @@ BOOL CDialog::SetDlgItemSel(int nID, int nStartChar, int nEndChar) {
     const int length = static_cast<int>(control->text.size());
     control->selStart = std::min(nStartChar, length);
     control->selEnd = nEndChar < 0 ? length : std::min(nEndChar, length);
-    return TRUE;
-}
-
-BOOL CDialog::GetDlgItemSel(int nID, int& nStartChar, int& nEndChar) const {
-    const fake::Control* control = fake::Find(nID);
-    if (!control)
-        return FALSE;
-    nStartChar = control->selStart;
-    nEndChar = control->selEnd;
     return TRUE;
 }
 

@@ -1,8 +1,8 @@
 #include "tests/fakes/FakeMenu.h"
 
 #include "framework/Messages.h"
+#include "framework/Resource.h"
 #include "framework/Wnd.h"
-#include "res/Menus.h"
 #include "tests/fakes/EventLog.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace fake {
 namespace {
 
 struct MenuRecord {
-    const res::MenuResource* resource;
+    const afx::MenuResource* resource;
     int popup;       // -1: the menu itself; else the position of this popup in it
     HMENU owner;     // for a popup: its menu
     int defaultItem; // position, -1: none
@@ -37,7 +37,7 @@ HMENU NewHandle() {
     return reinterpret_cast<HMENU>(++lastHandle);
 }
 
-const res::MenuItem* ItemAt(const MenuRecord& record, int nPos) {
+const afx::MenuItem* ItemAt(const MenuRecord& record, int nPos) {
     if (record.popup < 0 || nPos < 0)
         return nullptr;
     const auto& items = record.resource->popups[static_cast<std::size_t>(record.popup)].items;
@@ -63,7 +63,7 @@ namespace afx {
 
 HMENU LoadMenu(UINT nIDResource) {
     fake::Record("LoadMenu(" + std::to_string(nIDResource) + ")");
-    const res::MenuResource* resource = res::FindMenu(nIDResource);
+    const afx::MenuResource* resource = afx::FindMenuResource(nIDResource);
     if (!resource || fake::Menu().missingMenu)
         return nullptr;
     const HMENU hMenu = fake::NewHandle();
@@ -131,7 +131,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, H
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
     fake::Record("GetMenuItemID(" + std::to_string(nPos) + ")");
     const fake::MenuRecord* record = fake::Find(hMenu);
-    const res::MenuItem* item = record ? fake::ItemAt(*record, nPos) : nullptr;
+    const afx::MenuItem* item = record ? fake::ItemAt(*record, nPos) : nullptr;
     if (!item)
         return static_cast<UINT>(-1);
     return item->text ? item->id : 0;

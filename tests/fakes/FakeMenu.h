@@ -1,5 +1,5 @@
 // Recording fake of the menu concern: menus are built from the real menu table
-// (res/Menus.h) without a window system; a popup "opens" and closes at once,
+// (framework/Resource.h) without a window system; a popup "opens" and closes at once,
 // optionally with a chosen command, which reaches the owner as a posted WM_COMMAND.
 #pragma once
 

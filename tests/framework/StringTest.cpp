@@ -1,4 +1,5 @@
 #include "framework/String.h"
+#include "framework/Resource.h"
 #include "res/Resource.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +25,8 @@ TEST(CString, NullPointerIsEmpty) {
 
 TEST(CString, LoadStringFindsTheTableOrGivesEmpty) {
     CString text = "old";
-    EXPECT_TRUE(text.LoadString(res::AFX_IDP_PARSE_INT));
+    EXPECT_TRUE(text.LoadString(afx::AFX_IDP_PARSE_INT));
     EXPECT_EQ(text, "Geben Sie bitte eine ganze Zahl ein.");
     EXPECT_FALSE(text.LoadString(4711));
     EXPECT_TRUE(text.IsEmpty());
-}
-
-TEST(CString, LeftMidFind) {
-    CString text = "+OK 2 320";
-    EXPECT_EQ(text.Left(3), "+OK");
-    EXPECT_EQ(text.Left(99), "+OK 2 320");
-    EXPECT_EQ(text.Mid(4), "2 320");
-    EXPECT_EQ(text.Mid(99), "");
-    EXPECT_EQ(text.Find(' '), 3);
-    EXPECT_EQ(text.Find(' ', 4), 5);
-    EXPECT_EQ(text.Find('x'), -1);
 }

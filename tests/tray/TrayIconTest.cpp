@@ -305,7 +305,7 @@ TEST_F(TrayIconTest, TheChosenCommandReachesTheOwnerAndTheResultIsOneEitherWay) 
     } cases[] = {
         {0, {{WM_USER, 0, 0}}},
         {res::ID_SHOW_HIDE, {{WM_COMMAND, res::ID_SHOW_HIDE, 0}, {WM_USER, 0, 0}}},
-        {res::IDOK, {{WM_COMMAND, res::IDOK, 0}, {WM_USER, 0, 0}}},
+        {afx::IDOK, {{WM_COMMAND, afx::IDOK, 0}, {WM_USER, 0, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);

@@ -222,7 +222,7 @@ TEST_F(TrayQtTest, TheTrayMenuIsBuiltFromTheMenuTable) {
     EXPECT_EQ(afx::GetMenuItemID(hMenu, 0), static_cast<UINT>(-1)) << "a popup has no command";
     EXPECT_EQ(afx::GetMenuItemID(hPopup, 0), res::ID_SHOW_HIDE);
     EXPECT_EQ(afx::GetMenuItemID(hPopup, 1), 0u) << "the separator";
-    EXPECT_EQ(afx::GetMenuItemID(hPopup, 2), res::IDOK);
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 2), afx::IDOK);
     EXPECT_EQ(afx::GetMenuItemID(hPopup, 3), static_cast<UINT>(-1));
 
     QMenu* popup = qt::MenuOf(hPopup);
@@ -235,7 +235,7 @@ TEST_F(TrayQtTest, TheTrayMenuIsBuiltFromTheMenuTable) {
     EXPECT_FALSE(afx::SetMenuDefaultItem(hPopup, 1, TRUE)) << "a separator is no default";
     EXPECT_TRUE(afx::SetMenuDefaultItem(hPopup, 0, TRUE));
     EXPECT_EQ(popup->defaultAction(), actions[0]);
-    EXPECT_TRUE(afx::SetMenuDefaultItem(hPopup, res::IDOK, FALSE));
+    EXPECT_TRUE(afx::SetMenuDefaultItem(hPopup, afx::IDOK, FALSE));
     EXPECT_EQ(popup->defaultAction(), actions[2]);
 
     EXPECT_FALSE(afx::TrackPopupMenu(hPopup, 0, 10, 10, 0, nullptr, nullptr))
@@ -384,7 +384,7 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
     EXPECT_LE((seen.corner - center).manhattanLength(), 4) << "the menu opens at the pointer";
     const std::vector<Received> expected{
         {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_RBUTTONUP},
-        {WM_COMMAND, res::IDOK, 0},
+        {WM_COMMAND, afx::IDOK, 0},
         {WM_USER, 0, 0},
     };
     EXPECT_EQ(m_owner.received, expected);
@@ -479,13 +479,13 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
     menu->actions().value(2)->trigger(); // the user chooses Exit in the host's menu
-    EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, res::IDOK); }));
+    EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, afx::IDOK); }));
 
     emit icon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, res::ID_SHOW_HIDE); }))
         << "a double click still runs Show/Hide through the tray icon";
     const std::vector<Received> expected{
-        {WM_COMMAND, res::IDOK, 0},
+        {WM_COMMAND, afx::IDOK, 0},
         {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_LBUTTONDBLCLK},
         {WM_COMMAND, res::ID_SHOW_HIDE, 0},
     };

@@ -201,7 +201,7 @@ TEST_F(TrayWin32Test, ARightClickOnTheDockedIconOpensTheMenuWhoseExitReachesTheO
     EXPECT_EQ(seen.last, "&Exit");
     EXPECT_EQ(seen.defaultItem, 0);
     const int notify = m_owner.IndexOf(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_RBUTTONUP);
-    const int command = m_owner.IndexOf(WM_COMMAND, res::IDOK, 0);
+    const int command = m_owner.IndexOf(WM_COMMAND, afx::IDOK, 0);
     const int after = m_owner.IndexOf(WM_USER, 0, 0);
     EXPECT_GE(notify, 0) << "the right button's release did not reach the owner";
     EXPECT_GT(command, notify) << "Exit did not reach the owner";

@@ -1,10 +1,15 @@
-// The dialog templates: window attributes and controls, as tables that both
-// backends build their windows from. Positions and sizes are in dialog units.
+// The formats of the program's resources (dialog templates, menus, the string
+// table) as C++ tables, and how the framework finds them by number. The program
+// defines the three Find functions in its resource library, which the concerns
+// that load resources link (AFX_RESOURCES in framework/CMakeLists.txt), as a
+// Windows program carries its resource section.
 #pragma once
+
+#include "framework/Types.h"
 
 #include <span>
 
-namespace res {
+namespace afx {
 
 // Window, dialog and control style bits with the platform's values. They are
 // named apart from the <windows.h> macros, which would replace the plain names.
@@ -53,6 +58,9 @@ constexpr unsigned kExStaticEdge = 0x00020000;
 constexpr unsigned kExAppWindow = 0x00040000;
 } // namespace style
 
+// Dialog templates: window attributes and controls, which both backends build their
+// windows from. Positions and sizes are in dialog units.
+
 // The platform's predefined control classes; UpDown is "msctls_updown32".
 enum class ControlClass { Button, Edit, Static, UpDown };
 
@@ -87,7 +95,30 @@ struct DialogTemplate {
     std::span<const DialogControl> controls; // template order, which is the tab order
 };
 
-// The template of that number, or null.
-const DialogTemplate* FindDialog(unsigned id);
+// Menus: each menu resource a list of popups, each popup a list of items.
+struct MenuItem {
+    const char* text; // null: a separator
+    unsigned id;      // the command the item sends
+};
 
-} // namespace res
+struct MenuPopup {
+    const char* caption; // the popup's own caption; a context menu never shows it
+    std::span<const MenuItem> items;
+};
+
+struct MenuResource {
+    unsigned id;
+    std::span<const MenuPopup> popups;
+};
+
+// The framework's own strings, with texts of its own (framework/String.cpp); the
+// program's string table may give each a text of its own.
+constexpr UINT AFX_IDP_PARSE_INT = 0xF110;
+constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;
+
+// The program's resource of that number, or null when it has none.
+const DialogTemplate* FindDialogResource(UINT nID);
+const MenuResource* FindMenuResource(UINT nID);
+const char* FindStringResource(UINT nID);
+
+} // namespace afx
