@@ -5,7 +5,11 @@
 
 namespace afx {
 
-// The operating system's version; the low byte is the major version number.
+// The operating system's version in the layout of the Win32 call: the low byte
+// is the major version number, the next the minor. Windows gives what it tells
+// a program whose manifest names Windows 10. Linux gives the same fixed 10.0:
+// the kernel's own number says nothing of the desktop, and every desktop the
+// Linux build runs on has what the program looks for (a notification area).
 DWORD GetVersion();
 // Pauses the calling thread; nothing is handled meanwhile.
 void Sleep(DWORD milliseconds);
