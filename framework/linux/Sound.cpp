@@ -30,82 +30,48 @@ namespace afx {
 
 namespace {
 
-// How much the server buffers ahead: little, so that a new sound replaces the
-// old one quickly, and draining waits no longer than this after the last write.
-constexpr pa_usec_t kTargetLatency = 100'000;
-// Written at a time, between looks whether the sound was replaced.
-constexpr pa_usec_t kChunk = 20'000;
+// How much the server buffers ahead: a fifth of a second, so that a new sound
+// replaces the old one quickly, and draining waits no longer than this after the
+// last write.
+constexpr pa_usec_t kTargetLatency = 200'000;
+// Written at a time, between looks whether the sound was replaced; the server
+// asks for no less at a time. The chime then wakes the player and libpulse's
+// thread a few dozen times each; in 20 ms writes it was well over a hundred.
+constexpr pa_usec_t kChunk = 100'000;
 // At exit, how long a sound still playing may take to stop.
 constexpr auto kShutdownWait = std::chrono::seconds(1);
 
+// The program's sounds share one format, which tests/res checks of the sound
+// file: a RIFF WAVE of PCM samples, 2 channels of 16 bits at 22,050 frames per
+// second, with the plain 44-byte header. The player hands the samples after the
+// header to the sound server as they are.
+constexpr pa_sample_spec kFormat{PA_SAMPLE_S16LE, 22050, 2};
+constexpr std::size_t kHeaderBytes = 44;
+// The header from byte 8 on: "WAVE", the fmt chunk of that format, "data".
+constexpr std::string_view kFixedHeader("WAVEfmt \x10\0\0\0\x01\0\x02\0\x22\x56\0\0"
+                                        "\x88\x58\x01\0\x04\0\x10\0data",
+                                        32);
+
 struct Wave {
-    pa_sample_spec sampleFormat{};
-    std::string samples;
+    std::string samples; // in kFormat
 };
 
-std::uint32_t ReadLe(std::string_view bytes, std::size_t at, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
-}
-
-// The format and samples of a RIFF WAVE file with PCM data, or nothing.
-std::optional<Wave> ParseWave(std::string_view file) {
-    if (file.size() < 12 || file.substr(0, 4) != "RIFF" || file.substr(8, 4) != "WAVE")
+// The samples of a sound file of the one format, or nothing.
+std::optional<Wave> SamplesOf(std::string_view file) {
+    if (file.size() < kHeaderBytes || file.substr(0, 4) != "RIFF" ||
+        file.substr(8, kFixedHeader.size()) != kFixedHeader)
         return std::nullopt;
-    std::optional<pa_sample_spec> sampleFormat;
-    std::optional<std::string_view> data;
-    for (std::size_t at = 12; at + 8 <= file.size();) {
-        const std::string_view id = file.substr(at, 4);
-        const std::size_t size = ReadLe(file, at + 4, 4);
-        const std::size_t body = at + 8;
-        if (size > file.size() - body)
-            return std::nullopt;
-        if (id == "fmt " && size >= 16) {
-            const auto format = ReadLe(file, body, 2);
-            const auto channels = ReadLe(file, body + 2, 2);
-            const auto rate = ReadLe(file, body + 4, 4);
-            const auto bits = ReadLe(file, body + 14, 2);
-            if (format != 1) // WAVE_FORMAT_PCM
-                return std::nullopt;
-            pa_sample_spec s{};
-            switch (bits) {
-            case 8:
-                s.format = PA_SAMPLE_U8;
-                break;
-            case 16:
-                s.format = PA_SAMPLE_S16LE;
-                break;
-            case 24:
-                s.format = PA_SAMPLE_S24LE;
-                break;
-            case 32:
-                s.format = PA_SAMPLE_S32LE;
-                break;
-            default:
-                return std::nullopt;
-            }
-            s.rate = rate;
-            s.channels = static_cast<std::uint8_t>(channels > 255 ? 0 : channels);
-            if (!pa_sample_spec_valid(&s))
-                return std::nullopt;
-            sampleFormat = s;
-        } else if (id == "data") {
-            data = file.substr(body, size);
-        }
-        at = body + size + (size & 1u); // chunks are padded to even sizes
-    }
-    if (!sampleFormat || !data)
-        return std::nullopt;
-    Wave wave{*sampleFormat, std::string(*data)};
+    std::size_t size = 0; // of the data chunk, little-endian
+    for (std::size_t i = 0; i < 4; ++i)
+        size |= std::size_t{static_cast<unsigned char>(file[40 + i])} << (8 * i);
+    Wave wave{std::string(file.substr(kHeaderBytes, size))};
     // A partial frame at the end cannot be played.
-    wave.samples.resize(wave.samples.size() - wave.samples.size() % pa_frame_size(&wave.sampleFormat));
+    wave.samples.resize(wave.samples.size() - wave.samples.size() % pa_frame_size(&kFormat));
     return wave;
 }
 
 // The WAVE resource of that number, embedded as the Qt resource ":/wave/<id>";
-// read and parsed once.
+// read once.
 std::shared_ptr<const Wave> FindWave(WORD id) {
     static std::map<WORD, std::shared_ptr<const Wave>> waves;
     const auto known = waves.find(id);
@@ -115,9 +81,9 @@ std::shared_ptr<const Wave> FindWave(WORD id) {
     QFile file(QStringLiteral(":/wave/%1").arg(id));
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        if (auto parsed = ParseWave(
+        if (auto samples = SamplesOf(
                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-            wave = std::make_shared<const Wave>(std::move(*parsed));
+            wave = std::make_shared<const Wave>(std::move(*samples));
     }
     waves[id] = wave;
     return wave;
@@ -183,18 +149,16 @@ private:
     void PlayOnce(const Wave& wave, const std::string& clientName, unsigned long request) {
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &wave.sampleFormat));
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &kFormat));
         attr.prebuf = static_cast<std::uint32_t>(-1);
-        attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kChunk, &kFormat));
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        pa_simple* stream = pa_simple_new(
-            nullptr, clientName.empty() ? nullptr : clientName.c_str(), PA_STREAM_PLAYBACK, nullptr,
-            "Sound", &wave.sampleFormat, nullptr, &attr, nullptr);
+        pa_simple* stream =
+            pa_simple_new(nullptr, clientName.empty() ? nullptr : clientName.c_str(),
+                          PA_STREAM_PLAYBACK, nullptr, "Sound", &kFormat, nullptr, &attr, nullptr);
         if (!stream)
             return; // no audio server: silence
-        const std::size_t frame = pa_frame_size(&wave.sampleFormat);
-        const std::size_t chunk =
-            std::max(frame, pa_usec_to_bytes(kChunk, &wave.sampleFormat) / frame * frame);
+        const std::size_t chunk = pa_usec_to_bytes(kChunk, &kFormat);
         bool replaced = false;
         for (std::size_t at = 0; at < wave.samples.size(); at += chunk) {
             if (Superseded(request)) {

@@ -71,7 +71,7 @@ TEST(NewMailWave, HeaderIsPcmStereo22050Hz16BitWithTheExactDataSize) {
 
     const Wave w = FindChunks(b);
     ASSERT_NE(w.fmtOffset, 0u) << "no fmt chunk";
-    ASSERT_GE(w.fmtSize, 16u);
+    EXPECT_EQ(w.fmtSize, 16u) << "the plain PCM fmt chunk";
     ASSERT_TRUE(Has(b, w.fmtOffset, 16));
     EXPECT_EQ(U16le(b, w.fmtOffset + 0), 1u) << "format must be PCM";
     EXPECT_EQ(U16le(b, w.fmtOffset + 2), 2u) << "channels";
@@ -82,6 +82,7 @@ TEST(NewMailWave, HeaderIsPcmStereo22050Hz16BitWithTheExactDataSize) {
 
     ASSERT_NE(w.dataOffset, 0u) << "no data chunk";
     EXPECT_EQ(w.dataSize, kDataBytes);
+    EXPECT_EQ(w.dataOffset, 44u) << "the Linux player takes the samples from byte 44 on";
     EXPECT_TRUE(Has(b, w.dataOffset, w.dataSize)) << "data chunk runs past the end of the file";
 }
 
