@@ -1,16 +1,13 @@
 // CPop3Client over TLS against a real Dovecot, started by tests/fixtures/with-dovecot.sh
 // --tls: its pop3s port shows a valid certificate on 127.0.0.1, an expired one on
-// 127.0.0.2, one for another host on 127.0.0.3, one from an untrusted authority
-// on 127.0.0.4 and one not yet valid on 127.0.0.6. The test authority is trusted for this run
-// alone: OpenSSL takes the fixture's SSL_CERT_FILE as its roots; under Wine the test adds it to the
-// current user's roots in a prefix made for the run (tests/fixtures/with-private-wineprefix.sh).
+// 127.0.0.2, one for another host on 127.0.0.3, one from an untrusted authority on
+// 127.0.0.4 and one not yet valid on 127.0.0.6. The test authority is trusted for
+// this run alone: OpenSSL takes the fixture's SSL_CERT_FILE as its roots; under Wine
+// TrustedRoot_win32.cpp adds it to the current user's roots in a prefix made for the
+// run (tests/fixtures/with-private-wineprefix.sh).
 #include "mailcheck/Pop3Client.h"
 
 #include "tests/pop3/DovecotMailbox.h"
-
-#ifdef _WIN32
-#include "tests/pop3/TrustedRoot.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -36,25 +33,13 @@ public:
 
 class DovecotTls : public DovecotMailbox {
 protected:
-#ifdef _WIN32
-    // The test authority joins the current user's trusted roots of the private prefix.
-    static void SetUpTestSuite() {
-        ASSERT_EQ(Env("MOBRIK_WINEPREFIX_PRIVATE"), "1")
-            << "run under tests/fixtures/with-private-wineprefix.sh: the test trusts its "
-               "authority there";
-        ASSERT_TRUE(pop3test::AddTrustedRoot(FixturePath("MOBRIK_DOVECOT_CA_FILE")));
-    }
-#endif
-
     void SetUp() override {
         DovecotMailbox::SetUp();
         m_tlsPort = Env("MOBRIK_DOVECOT_POP3S_PORT");
         ASSERT_FALSE(m_tlsPort.empty()) << "run under tests/fixtures/with-dovecot.sh --tls";
     }
 
-    std::string Pop3s(const std::string& host) const {
-        return "pop3s://" + host + ":" + m_tlsPort;
-    }
+    std::string Pop3s(const std::string& host) const { return "pop3s://" + host + ":" + m_tlsPort; }
 
     // Dovecot's log lines about connections to one of its addresses, once the first
     // of them has been written (the login process writes it as the connection ends).
