@@ -79,6 +79,7 @@ TEST_F(TlsPeers, RenegotiationIsRefused) {
         std::string received;
         char buffer[256];
         int n = 0;
+        socket.StartDeadline();
         const auto start = std::chrono::steady_clock::now();
         while ((n = socket.Receive(buffer, sizeof buffer)) > 0)
             received.append(buffer, static_cast<std::size_t>(n));
