@@ -65,15 +65,15 @@ row() { # label, name, unit
     after=$(awk -v n="$2" '$1 == n { print $2 }' "$work/after")
     if [ -n "$base" ]; then
         before=$(awk -v n="$2" '$1 == n { print $2 }' "$work/before")
-        printf '| %-34s | %12s | %12s |\n' "$1 ($3)" "$before" "$after"
+        printf '| %-42s | %12s | %12s |\n' "$1 ($3)" "$before" "$after"
     else
-        printf '| %-34s | %12s |\n' "$1 ($3)" "$after"
+        printf '| %-42s | %12s |\n' "$1 ($3)" "$after"
     fi
 }
 if [ -n "$base" ]; then
-    printf '| %-34s | %12s | %12s |\n|---|---|---|\n' "what" "$base" "this tree"
+    printf '| %-42s | %12s | %12s |\n|---|---|---|\n' "what" "$base" "this tree"
 else
-    printf '| %-34s | %12s |\n|---|---|\n' "what" "this tree"
+    printf '| %-42s | %12s |\n|---|---|\n' "what" "this tree"
 fi
 row "CPU of one TLS check" tls_cpu_ms "ms"
 row "the bare OpenSSL floor of it" tls_floor_cpu_ms "ms"
