@@ -5,8 +5,8 @@
 // BIO of our own over the raw socket operations, so that every wait of OpenSSL is
 // one of the socket's waits, bounded by its deadline. One client context, with the
 // roots read once, serves every connection of the program.
-#include "framework/TlsRecord.h"
 #include "framework/SocketBackend.h"
+#include "framework/TlsRecord.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -43,15 +43,14 @@ int NotingTimeout(TlsSession& session, int result) {
 int BioWrite(BIO* bio, const char* bytes, int count) {
     auto* session = static_cast<TlsSession*>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
-    return NotingTimeout(*session,
-                         raw::SendAll(session->fd, bytes, count, 0, *session->deadline));
+    return NotingTimeout(*session, raw::SendAll(session->fd, bytes, count, 0, *session->deadline));
 }
 
 int BioRead(BIO* bio, char* bytes, int count) {
     auto* session = static_cast<TlsSession*>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
-    const int n = NotingTimeout(
-        *session, raw::ReceiveSome(session->fd, bytes, count, 0, *session->deadline));
+    const int n =
+        NotingTimeout(*session, raw::ReceiveSome(session->fd, bytes, count, 0, *session->deadline));
     if (n > 0 && !session->anyReceived) {
         session->anyReceived = true;
         if (!CanOpenTls(reinterpret_cast<const unsigned char*>(bytes),

@@ -8,8 +8,8 @@
 // is one of the socket's, bounded by its deadline. One credentials handle serves
 // every connection of the program.
 #include "framework/Socket.h"
-#include "framework/TlsRecord.h"
 #include "framework/SocketBackend.h"
+#include "framework/TlsRecord.h"
 
 #include "framework/win32/Win32.h"
 
@@ -120,10 +120,9 @@ bool NotingTimeout(TlsSession& session, bool done) {
 bool SendToken(TlsSession& session, SecBuffer& token) {
     if (!token.pvBuffer)
         return true;
-    const bool sent =
-        token.cbBuffer == 0 ||
-        raw::SendAll(session.socket, token.pvBuffer, static_cast<int>(token.cbBuffer), 0,
-                         *session.deadline) == static_cast<int>(token.cbBuffer);
+    const bool sent = token.cbBuffer == 0 ||
+                      raw::SendAll(session.socket, token.pvBuffer, static_cast<int>(token.cbBuffer),
+                                   0, *session.deadline) == static_cast<int>(token.cbBuffer);
     ::FreeContextBuffer(token.pvBuffer);
     token.pvBuffer = nullptr;
     return NotingTimeout(session, sent);
@@ -137,8 +136,8 @@ bool ReceiveMore(TlsSession& session) {
         return false;
     const std::size_t had = session.incoming.size();
     session.incoming.resize(had + kReceiveChunk);
-    const int n = raw::ReceiveSome(session.socket, session.incoming.data() + had, kReceiveChunk,
-                                       0, *session.deadline);
+    const int n = raw::ReceiveSome(session.socket, session.incoming.data() + had, kReceiveChunk, 0,
+                                   *session.deadline);
     session.incoming.resize(had + static_cast<std::size_t>(std::max(n, 0)));
     if (n > 0 && !session.anyReceived) {
         session.anyReceived = true;
@@ -320,8 +319,8 @@ TlsFailure PolicyFailure(const TlsSession& session, const CERT_CHAIN_CONTEXT* ch
 // The server's certificate: a chain to a trusted root, fit for a TLS server, for the
 // server's name (or address), and valid now; TlsFailure::None when it holds. The
 // chain is built from what the server sent and the local stores only: no
-// certificate named by the server's (its authority-information-access URLs) is
-// fetched, so the check never waits on the network, and the verdict is OpenSSL's.
+// certificate that the server's names (by its authority-information-access URLs)
+// is fetched, so the check never waits on the network and gives OpenSSL's verdict.
 // Revocation is not asked for, as OpenSSL does not ask.
 TlsFailure CertificateFailure(const TlsSession& session) {
     PCCERT_CONTEXT certificate = nullptr;
