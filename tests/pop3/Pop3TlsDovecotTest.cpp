@@ -228,6 +228,7 @@ TEST_F(DovecotTls, RefusesTlsOlderThan12) {
     ASSERT_TRUE(socket.Connect("127.0.0.5", static_cast<UINT>(std::stoi(port))));
     socket.StartDeadline();
     EXPECT_EQ(socket.StartTls("localhost"), FALSE);
+    EXPECT_EQ(socket.GetTlsFailure(), TlsFailure::HandshakeFailed);
     EXPECT_FALSE(socket.IsOpen());
 }
 
