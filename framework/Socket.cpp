@@ -97,8 +97,10 @@ BOOL CSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort) {
 }
 
 BOOL CSocket::BeginTls(CSocket& socket, LPCTSTR lpszServerName) {
+    socket.m_tlsFailure = TlsFailure::HandshakeFailed;
     if (socket.IsOpen() && !socket.m_pTls && lpszServerName)
-        socket.m_pTls = TlsConnect(socket.m_hSocket, lpszServerName, socket.m_deadline);
+        socket.m_pTls =
+            TlsConnect(socket.m_hSocket, lpszServerName, socket.m_deadline, socket.m_tlsFailure);
     if (socket.m_pTls)
         return TRUE;
     socket.Close();

@@ -20,6 +20,20 @@ constexpr long FD_ALL_EVENTS_MASK = 0x3f; // FD_READ FD_WRITE FD_OOB FD_ACCEPT F
 // reply) may wait.
 constexpr int kSocketTimeoutMs = 15000;
 
+// Why StartTls failed, in the terms a user can act on. Its values index the
+// program's table of reasons.
+enum class TlsFailure {
+    None,               // no failure (yet)
+    Expired,            // the server's certificate (or its authority's) has expired
+    NotYetValid,        // ... is not yet valid
+    OtherName,          // ... names neither the host nor the address entered
+    UntrustedAuthority, // ... does not chain to a root that the system trusts
+    NotTls,             // the server's first bytes cannot begin TLS
+    TimedOut,           // the step's deadline passed during the handshake
+    BadCertificate,     // any other fault of the certificate
+    HandshakeFailed,    // any other failure of the handshake
+};
+
 // Starts the socket library once per process; later calls succeed at once.
 BOOL AfxSocketInit();
 
@@ -51,6 +65,8 @@ public:
         return m_pfnStartTls ? m_pfnStartTls(*this, lpszServerName) : FALSE;
     }
     BOOL IsSecure() const { return m_pTls != nullptr; }
+    // Why the last StartTls failed; TlsFailure::None after one that succeeded.
+    TlsFailure GetTlsFailure() const { return m_tlsFailure; }
     // Every byte, or SOCKET_ERROR (also at the deadline).
     int Send(const void* lpBuf, int nBufLen, int nFlags = 0);
     // 1..nBufLen bytes of one system receive, 0 on orderly close, SOCKET_ERROR on
@@ -79,6 +95,7 @@ private:
     // StartTls fails.
     BOOL (*m_pfnStartTls)(CSocket&, LPCTSTR) = nullptr;
     TlsSession* m_pTls = nullptr; // while the connection carries TLS
+    TlsFailure m_tlsFailure = TlsFailure::None;
 };
 
 } // namespace afx

@@ -55,9 +55,9 @@ int ReceiveSome(Handle socket, void* bytes, int count, int flags, Clock::time_po
 
 // The handshake over the connected socket, every wait bounded by the deadline that
 // the socket holds (it moves with each step); null when it or the check of the
-// server's certificate fails.
+// server's certificate fails, with the reason in `failure`.
 TlsSession* TlsConnect(raw::Handle socket, const char* serverName,
-                       const Clock::time_point& deadline);
+                       const Clock::time_point& deadline, TlsFailure& failure);
 // As CSocket::Send and Receive, in TLS records.
 int TlsSend(TlsSession& session, const void* bytes, int count);
 int TlsReceive(TlsSession& session, void* bytes, int count);

@@ -8,6 +8,19 @@
 
 using namespace afx;
 
+namespace {
+
+// kTlsFailed, and on a second line why.
+CString TlsFailureText(TlsFailure failure) {
+    CString text = CPop3Client::kTlsFailed;
+    const char* reason = CPop3Client::kTlsFailureReasons[static_cast<std::size_t>(failure)];
+    if (*reason)
+        (text += "\n") += reason;
+    return text;
+}
+
+} // namespace
+
 CPop3Client::CPop3Client() {
     // A failed start shows up as "Unable to create the socket." at the first Connect.
     AfxSocketInit();
@@ -54,7 +67,7 @@ BOOL CPop3Client::Connect() {
     if (address.bTls) {
         m_socket.StartDeadline();
         if (!m_socket.StartTls(address.strHost)) {
-            m_strError = kTlsFailed;
+            m_strError = TlsFailureText(m_socket.GetTlsFailure());
             CloseSocket();
             return FALSE;
         }

@@ -41,6 +41,22 @@ public:
     static constexpr const char* kConnectFailed = "Unable to connect to server";
     static constexpr const char* kSocketError = "Socket Error"; // a receive failed
     static constexpr const char* kTlsFailed = "Secure connection failed";
+    // After kTlsFailed, on a second line, why (afx::CSocket::GetTlsFailure), in the
+    // order of afx::TlsFailure:
+    static constexpr const char* kTlsFailureReasons[] = {
+        "", // none
+        "The server's certificate has expired.",
+        "The server's certificate is not yet valid.",
+        "The server's certificate is for another name.",
+        "The server's certificate is from an authority the system does not trust.",
+        "The server does not speak TLS on that port.",
+        "The handshake timed out.",
+        "The server's certificate cannot be used for a secure connection.",
+        "The server and this computer could not agree on a secure connection.",
+    };
+    static_assert(std::size(kTlsFailureReasons) ==
+                      static_cast<std::size_t>(afx::TlsFailure::HandshakeFailed) + 1,
+                  "one reason per TlsFailure");
 
     CPop3Client();
     // Sends QUIT if still logged in.
@@ -63,7 +79,8 @@ public:
     // USER, PASS. TRUE when logged in (at once when already logged in). FALSE with
     // the socket closed and the error text of the first failing step:
     // kCreateFailed, kConnectFailed (also for a server field that names no server),
-    // kTlsFailed (handshake or certificate), kSocketError, or the step's failure
+    // kTlsFailed (handshake or certificate; with "\n" and the reason after it),
+    // kSocketError, or the step's failure
     // text for an "-ERR" reply; a user name or password holding CR or LF fails its
     // step as "-ERR" would, with none of it sent.
     afx::BOOL Connect();

@@ -3,8 +3,10 @@
 // the server's name (RFC 6125 as RFC 7817 asks: DNS names without partial
 // wildcards, a dotted address among the IP addresses). The records travel through a
 // BIO of our own over the raw socket operations, so that every wait of OpenSSL is
-// one of the socket's waits, bounded by its deadline.
+// one of the socket's waits, bounded by its deadline. One client context, with the
+// roots read once, serves every connection of the program.
 #include "framework/SocketBackend.h"
+#include "framework/TlsRecord.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,30 +16,50 @@
 #include <openssl/x509v3.h>
 
 #include <climits>
+#include <memory>
 
 namespace afx {
 
 struct TlsSession {
     int fd = -1;
     const Clock::time_point* deadline = nullptr;
-    SSL_CTX* context = nullptr;
     SSL* ssl = nullptr;
     // A fatal error (or a failed handshake) forbids a close_notify.
     bool sound = false;
+    bool anyReceived = false; // the server's first bytes have been looked at
+    bool notTls = false;      // ... and could not begin TLS
+    bool timedOut = false;    // a wait of the handshake ended at the deadline
 };
 
 namespace {
 
+// A failed wait at or past the deadline is a timeout, not an error of the peer.
+int NotingTimeout(TlsSession& session, int result) {
+    if (result < 0 && Clock::now() >= *session.deadline)
+        session.timedOut = true;
+    return result;
+}
+
 int BioWrite(BIO* bio, const char* bytes, int count) {
-    const auto* session = static_cast<const TlsSession*>(BIO_get_data(bio));
+    auto* session = static_cast<TlsSession*>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
-    return raw::SendAll(session->fd, bytes, count, 0, *session->deadline);
+    return NotingTimeout(*session, raw::SendAll(session->fd, bytes, count, 0, *session->deadline));
 }
 
 int BioRead(BIO* bio, char* bytes, int count) {
-    const auto* session = static_cast<const TlsSession*>(BIO_get_data(bio));
+    auto* session = static_cast<TlsSession*>(BIO_get_data(bio));
     BIO_clear_retry_flags(bio);
-    return raw::ReceiveSome(session->fd, bytes, count, 0, *session->deadline);
+    const int n =
+        NotingTimeout(*session, raw::ReceiveSome(session->fd, bytes, count, 0, *session->deadline));
+    if (n > 0 && !session->anyReceived) {
+        session->anyReceived = true;
+        if (!CanOpenTls(reinterpret_cast<const unsigned char*>(bytes),
+                        static_cast<std::size_t>(n))) {
+            session->notTls = true;
+            return -1;
+        }
+    }
+    return n;
 }
 
 long BioControl(BIO* /*bio*/, int command, long /*number*/, void* /*pointer*/) {
@@ -72,13 +94,35 @@ bool AsAddress(const char* name, char (&canonical)[INET_ADDRSTRLEN]) {
            ::inet_ntop(AF_INET, &address, canonical, sizeof canonical) != nullptr;
 }
 
+struct ContextFree {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+
+// The client context of every connection, made at the first: TLS 1.2 or later, the
+// peer verified against the system's roots (read here, once), no renegotiation (a
+// renegotiation could bring another certificate, and POP3 never needs one). Freed
+// at exit, before OpenSSL's own clean-up, which the first call registered.
+SSL_CTX* ClientContext() {
+    static const bool started = OPENSSL_init_ssl(0, nullptr) == 1;
+    static const std::unique_ptr<SSL_CTX, ContextFree> context([]() -> SSL_CTX* {
+        if (!started)
+            return nullptr;
+        SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+        if (made && SSL_CTX_set_min_proto_version(made, TLS1_2_VERSION) &&
+            SSL_CTX_set_default_verify_paths(made)) {
+            SSL_CTX_set_verify(made, SSL_VERIFY_PEER, nullptr);
+            SSL_CTX_set_options(made, SSL_OP_NO_RENEGOTIATION);
+            return made;
+        }
+        SSL_CTX_free(made);
+        return nullptr;
+    }());
+    return context.get();
+}
+
 bool Configure(TlsSession& session, const char* serverName) {
-    session.context = SSL_CTX_new(TLS_client_method());
-    if (!session.context || !SSL_CTX_set_min_proto_version(session.context, TLS1_2_VERSION) ||
-        !SSL_CTX_set_default_verify_paths(session.context))
-        return false;
-    SSL_CTX_set_verify(session.context, SSL_VERIFY_PEER, nullptr);
-    session.ssl = SSL_new(session.context);
+    SSL_CTX* context = ClientContext();
+    session.ssl = context ? SSL_new(context) : nullptr;
     if (!session.ssl)
         return false;
     X509_VERIFY_PARAM* param = SSL_get0_param(session.ssl);
@@ -104,8 +148,37 @@ bool Configure(TlsSession& session, const char* serverName) {
 
 void Free(TlsSession* session) {
     SSL_free(session->ssl);
-    SSL_CTX_free(session->context);
     delete session;
+}
+
+// The reason of a failed handshake: what the certificate check found, else what the
+// socket saw.
+TlsFailure FailureOf(const TlsSession& session) {
+    switch (SSL_get_verify_result(session.ssl)) {
+    case X509_V_OK:
+        break;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return TlsFailure::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return TlsFailure::NotYetValid;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return TlsFailure::OtherName;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_CERT_UNTRUSTED:
+        return TlsFailure::UntrustedAuthority;
+    default:
+        return TlsFailure::BadCertificate;
+    }
+    if (session.notTls)
+        return TlsFailure::NotTls;
+    if (session.timedOut)
+        return TlsFailure::TimedOut;
+    return TlsFailure::HandshakeFailed;
 }
 
 // The outcome of a read or write: its count, 0 for the peer's close_notify, else
@@ -123,18 +196,26 @@ int Outcome(TlsSession& session, int result) {
 
 } // namespace
 
-TlsSession* TlsConnect(raw::Handle fd, const char* serverName, const Clock::time_point& deadline) {
+TlsSession* TlsConnect(raw::Handle fd, const char* serverName, const Clock::time_point& deadline,
+                       TlsFailure& failure) {
     auto* session = new TlsSession;
     session->fd = static_cast<int>(fd);
     session->deadline = &deadline;
     ERR_clear_error();
-    // A failed certificate check fails SSL_connect (SSL_VERIFY_PEER); the result is
-    // asked again so that no path past a failed check can remain.
-    const bool secure = Configure(*session, serverName) && SSL_connect(session->ssl) == 1 &&
-                        SSL_get_verify_result(session->ssl) == X509_V_OK &&
-                        SSL_get0_peer_certificate(session->ssl) != nullptr;
+    failure = TlsFailure::HandshakeFailed;
+    if (Configure(*session, serverName)) {
+        // A failed certificate check fails SSL_connect (SSL_VERIFY_PEER); the result
+        // is asked again so that no path past a failed check can remain.
+        if (SSL_connect(session->ssl) != 1)
+            failure = FailureOf(*session);
+        else if (SSL_get_verify_result(session->ssl) != X509_V_OK ||
+                 SSL_get0_peer_certificate(session->ssl) == nullptr)
+            failure = TlsFailure::BadCertificate;
+        else
+            failure = TlsFailure::None;
+    }
     ERR_clear_error();
-    if (!secure) {
+    if (failure != TlsFailure::None) {
         Free(session);
         return nullptr;
     }

@@ -1,12 +1,15 @@
 // CSocket's TLS layer on SChannel (SSPI, secur32): TLS 1.2 or later. SChannel is
 // told to leave the server's certificate to us (manual validation), so the check is
 // the same everywhere and made before anything is sent: the chain is built to the
-// system's trusted roots and checked with the SSL policy against the server's name
+// system's trusted roots from what the server sent and the local stores alone, and
+// checked with the SSL policy against the server's name
 // (CertVerifyCertificateChainPolicy), a dotted address against the certificate's
 // IP addresses. Every record travels over the raw socket operations, so every wait
-// is one of the socket's, bounded by its deadline.
+// is one of the socket's, bounded by its deadline. One credentials handle serves
+// every connection of the program.
 #include "framework/Socket.h"
 #include "framework/SocketBackend.h"
+#include "framework/TlsRecord.h"
 
 #include "framework/win32/Win32.h"
 
@@ -33,8 +36,7 @@ struct TlsSession {
     const Clock::time_point* deadline = nullptr;
     std::string serverName;
     bool address = false; // serverName is a dotted address
-    CredHandle credentials{};
-    bool haveCredentials = false;
+    CredHandle* credentials = nullptr;
     CtxtHandle context{};
     bool haveContext = false;
     SecPkgContext_StreamSizes sizes{};
@@ -44,6 +46,10 @@ struct TlsSession {
     bool peerClosed = false; // the server's close_notify arrived
     // A failed handshake or a fatal error forbids a close_notify.
     bool sound = false;
+    DWORD protocol = 0;       // SP_PROT_TLS1_2_CLIENT or SP_PROT_TLS1_3_CLIENT
+    bool anyReceived = false; // the server's first bytes have been looked at
+    bool notTls = false;      // ... and could not begin TLS
+    bool timedOut = false;    // a wait ended at the deadline
 };
 
 namespace {
@@ -61,10 +67,14 @@ constexpr int kMaxHandshakeRounds = 32;
 // whole record mean a broken peer.
 constexpr std::size_t kMaxIncoming = 64 * 1024;
 constexpr int kReceiveChunk = 17 * 1024;
-// SECURITY_FLAG_IGNORE_CERT_CN_INVALID of <wininet.h>, which has no other use here.
+// SECURITY_FLAG_IGNORE_CERT_CN_INVALID and _DATE_INVALID of <wininet.h>, which has
+// no other use here.
 constexpr DWORD kIgnoreServerName = 0x00001000;
+constexpr DWORD kIgnoreDates = 0x00002000;
+// The chain from the server's certificates and the local stores: no URL is fetched.
+constexpr DWORD kChainFlags = CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL | CERT_CHAIN_DISABLE_AIA;
 
-bool AcquireCredentials(TlsSession& session) {
+bool AcquireCredentials(CredHandle& credentials) {
     // Windows 10 1809 and later: SCH_CREDENTIALS, every protocol below TLS 1.2 off.
     TLS_PARAMETERS parameters{};
     parameters.grbitDisabledProtocols = ~kTls12And13;
@@ -75,19 +85,36 @@ bool AcquireCredentials(TlsSession& session) {
     modern.pTlsParameters = &parameters;
     char* package = const_cast<char*>(UNISP_NAME_A);
     if (::AcquireCredentialsHandleA(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &modern,
-                                    nullptr, nullptr, &session.credentials, nullptr) == SEC_E_OK) {
-        session.haveCredentials = true;
+                                    nullptr, nullptr, &credentials, nullptr) == SEC_E_OK)
         return true;
-    }
     // Earlier systems: SCHANNEL_CRED, which knows TLS 1.2 as the newest.
     SCHANNEL_CRED earlier{};
     earlier.dwVersion = SCHANNEL_CRED_VERSION;
     earlier.dwFlags = kCredentialFlags;
     earlier.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT;
-    session.haveCredentials =
-        ::AcquireCredentialsHandleA(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &earlier,
-                                    nullptr, nullptr, &session.credentials, nullptr) == SEC_E_OK;
-    return session.haveCredentials;
+    return ::AcquireCredentialsHandleA(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &earlier,
+                                       nullptr, nullptr, &credentials, nullptr) == SEC_E_OK;
+}
+
+// The credentials of every connection, acquired at the first and freed at exit.
+CredHandle* ClientCredentials() {
+    struct Credentials {
+        CredHandle handle{};
+        bool held = AcquireCredentials(handle);
+        ~Credentials() {
+            if (held)
+                ::FreeCredentialsHandle(&handle);
+        }
+    };
+    static Credentials credentials;
+    return credentials.held ? &credentials.handle : nullptr;
+}
+
+// A failed wait at or past the deadline is a timeout, not an error of the peer.
+bool NotingTimeout(TlsSession& session, bool done) {
+    if (!done && Clock::now() >= *session.deadline)
+        session.timedOut = true;
+    return done;
 }
 
 bool SendToken(TlsSession& session, SecBuffer& token) {
@@ -98,10 +125,12 @@ bool SendToken(TlsSession& session, SecBuffer& token) {
                                    0, *session.deadline) == static_cast<int>(token.cbBuffer);
     ::FreeContextBuffer(token.pvBuffer);
     token.pvBuffer = nullptr;
-    return sent;
+    return NotingTimeout(session, sent);
 }
 
-// More bytes from the server into `incoming`; false on error, close or deadline.
+// More bytes from the server into `incoming`; false on error, close or deadline,
+// and when the server's first bytes cannot begin TLS (a plain text server's reply
+// would otherwise be waited for as the rest of a record).
 bool ReceiveMore(TlsSession& session) {
     if (session.incoming.size() >= kMaxIncoming)
         return false;
@@ -110,7 +139,14 @@ bool ReceiveMore(TlsSession& session) {
     const int n = raw::ReceiveSome(session.socket, session.incoming.data() + had, kReceiveChunk, 0,
                                    *session.deadline);
     session.incoming.resize(had + static_cast<std::size_t>(std::max(n, 0)));
-    return n > 0;
+    if (n > 0 && !session.anyReceived) {
+        session.anyReceived = true;
+        session.notTls =
+            !CanOpenTls(reinterpret_cast<const unsigned char*>(session.incoming.data()),
+                        session.incoming.size());
+        return !session.notTls;
+    }
+    return NotingTimeout(session, n > 0);
 }
 
 // Keeps only the last `extra` bytes of `incoming`: the start of the next record.
@@ -134,8 +170,8 @@ bool Handshake(TlsSession& session) {
         SecBufferDesc output{SECBUFFER_VERSION, 1, &token};
         ULONG attributes = 0;
         const SECURITY_STATUS status = ::InitializeSecurityContextA(
-            &session.credentials, nullptr, target, kContextFlags, 0, 0, nullptr, 0,
-            &session.context, &output, &attributes, nullptr);
+            session.credentials, nullptr, target, kContextFlags, 0, 0, nullptr, 0, &session.context,
+            &output, &attributes, nullptr);
         if (status != SEC_I_CONTINUE_NEEDED) {
             if (token.pvBuffer)
                 ::FreeContextBuffer(token.pvBuffer);
@@ -158,7 +194,7 @@ bool Handshake(TlsSession& session) {
         SecBufferDesc output{SECBUFFER_VERSION, 1, &token};
         ULONG attributes = 0;
         const SECURITY_STATUS status = ::InitializeSecurityContextA(
-            &session.credentials, &session.context, target, kContextFlags, 0, 0, &input, 0, nullptr,
+            session.credentials, &session.context, target, kContextFlags, 0, 0, &input, 0, nullptr,
             &output, &attributes, nullptr);
         if (status == SEC_E_INCOMPLETE_MESSAGE) {
             if (token.pvBuffer)
@@ -223,14 +259,75 @@ std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-// The server's certificate: a chain to a trusted root, fit for a TLS server, valid
-// now, and for the server's name (or address).
-bool CertificateHolds(const TlsSession& session) {
+// Errors of the chain that say how the certificate is out of time: judged after
+// its name, as OpenSSL does.
+constexpr DWORD kTimeErrors = CERT_TRUST_IS_NOT_TIME_VALID;
+
+// Expired or not yet valid: the first certificate of the chain, from the server's
+// own, that is out of its time.
+TlsFailure TimeFailure(const CERT_CHAIN_CONTEXT& chain) {
+    const CERT_SIMPLE_CHAIN* simple = chain.cChain > 0 ? chain.rgpChain[0] : nullptr;
+    for (DWORD i = 0; simple && i < simple->cElement; ++i) {
+        const CERT_CHAIN_ELEMENT* element = simple->rgpElement[i];
+        if (element->TrustStatus.dwErrorStatus & CERT_TRUST_IS_NOT_TIME_VALID)
+            return ::CertVerifyTimeValidity(nullptr, element->pCertContext->pCertInfo) < 0
+                       ? TlsFailure::NotYetValid
+                       : TlsFailure::Expired;
+    }
+    return TlsFailure::Expired;
+}
+
+// What the SSL policy says of the chain's name (or address) and use; time is left
+// to the caller.
+TlsFailure PolicyFailure(const TlsSession& session, const CERT_CHAIN_CONTEXT* chain,
+                         PCCERT_CONTEXT certificate) {
+    in_addr address{};
+    const bool byAddress = session.address && IsDottedAddress(session.serverName.c_str(), address);
+    std::wstring name = Wide(session.serverName);
+    if (!byAddress && name.empty())
+        return TlsFailure::OtherName;
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA extra{};
+    extra.cbSize = sizeof extra;
+    extra.dwAuthType = AUTHTYPE_SERVER;
+    // An address is not a DNS name: it is matched below, by its bytes.
+    extra.fdwChecks = kIgnoreDates | (byAddress ? kIgnoreServerName : 0);
+    extra.pwszServerName = byAddress ? nullptr : name.data();
+    CERT_CHAIN_POLICY_PARA policyPara{};
+    policyPara.cbSize = sizeof policyPara;
+    policyPara.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS;
+    policyPara.pvExtraPolicyPara = &extra;
+    CERT_CHAIN_POLICY_STATUS status{};
+    status.cbSize = sizeof status;
+    if (!::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policyPara, &status))
+        return TlsFailure::BadCertificate;
+    switch (static_cast<DWORD>(status.dwError)) {
+    case 0:
+        break;
+    case static_cast<DWORD>(CERT_E_CN_NO_MATCH):
+        return TlsFailure::OtherName;
+    case static_cast<DWORD>(CERT_E_UNTRUSTEDROOT):
+    case static_cast<DWORD>(CERT_E_CHAINING):
+        return TlsFailure::UntrustedAuthority;
+    default:
+        return TlsFailure::BadCertificate;
+    }
+    if (session.address && !(byAddress && NamesAddress(certificate, address)))
+        return TlsFailure::OtherName;
+    return TlsFailure::None;
+}
+
+// The server's certificate: a chain to a trusted root, fit for a TLS server, for the
+// server's name (or address), and valid now; TlsFailure::None when it holds. The
+// chain is built from what the server sent and the local stores only: no
+// certificate that the server's names (by its authority-information-access URLs)
+// is fetched, so the check never waits on the network and gives OpenSSL's verdict.
+// Revocation is not asked for, as OpenSSL does not ask.
+TlsFailure CertificateFailure(const TlsSession& session) {
     PCCERT_CONTEXT certificate = nullptr;
     if (::QueryContextAttributesA(const_cast<CtxtHandle*>(&session.context),
                                   SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK ||
         !certificate)
-        return false;
+        return TlsFailure::BadCertificate;
     char* usages[] = {const_cast<char*>(szOID_PKIX_KP_SERVER_AUTH)};
     CERT_CHAIN_PARA chainPara{};
     chainPara.cbSize = sizeof chainPara;
@@ -238,49 +335,36 @@ bool CertificateHolds(const TlsSession& session) {
     chainPara.RequestedUsage.Usage.cUsageIdentifier = 1;
     chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
-    bool holds = ::CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore,
-                                           &chainPara, 0, nullptr, &chain) &&
-                 chain && chain->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR;
-    in_addr address{};
-    const bool byAddress = session.address && IsDottedAddress(session.serverName.c_str(), address);
-    if (holds) {
-        std::wstring name = Wide(session.serverName);
-        SSL_EXTRA_CERT_CHAIN_POLICY_PARA extra{};
-        extra.cbSize = sizeof extra;
-        extra.dwAuthType = AUTHTYPE_SERVER;
-        // An address is not a DNS name: it is matched below, by its bytes.
-        extra.fdwChecks = byAddress ? kIgnoreServerName : 0;
-        extra.pwszServerName = byAddress ? nullptr : name.data();
-        CERT_CHAIN_POLICY_PARA policyPara{};
-        policyPara.cbSize = sizeof policyPara;
-        policyPara.pvExtraPolicyPara = &extra;
-        CERT_CHAIN_POLICY_STATUS status{};
-        status.cbSize = sizeof status;
-        holds = (byAddress || !name.empty()) &&
-                ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policyPara,
-                                                   &status) &&
-                status.dwError == 0;
+    TlsFailure failure = TlsFailure::BadCertificate;
+    if (::CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore,
+                                  &chainPara, kChainFlags, nullptr, &chain) &&
+        chain) {
+        const DWORD trust = chain->TrustStatus.dwErrorStatus;
+        if (trust & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN))
+            failure = TlsFailure::UntrustedAuthority;
+        else if (trust & ~kTimeErrors)
+            failure = TlsFailure::BadCertificate;
+        else if ((failure = PolicyFailure(session, chain, certificate)) == TlsFailure::None &&
+                 (trust & kTimeErrors))
+            failure = TimeFailure(*chain);
     }
-    if (holds && session.address)
-        holds = byAddress && NamesAddress(certificate, address);
     if (chain)
         ::CertFreeCertificateChain(chain);
     ::CertFreeCertificateContext(certificate);
-    return holds;
+    return failure;
 }
 
 bool NegotiatedTls12OrLater(TlsSession& session) {
     SecPkgContext_ConnectionInfo info{};
-    return ::QueryContextAttributesA(&session.context, SECPKG_ATTR_CONNECTION_INFO, &info) ==
-               SEC_E_OK &&
-           (info.dwProtocol & kTls12And13) != 0;
+    if (::QueryContextAttributesA(&session.context, SECPKG_ATTR_CONNECTION_INFO, &info) != SEC_E_OK)
+        return false;
+    session.protocol = info.dwProtocol & kTls12And13;
+    return session.protocol != 0;
 }
 
 void Free(TlsSession* session) {
     if (session->haveContext)
         ::DeleteSecurityContext(&session->context);
-    if (session->haveCredentials)
-        ::FreeCredentialsHandle(&session->credentials);
     delete session;
 }
 
@@ -319,9 +403,12 @@ int DecryptSome(TlsSession& session) {
             KeepExtra(session, *extra);
         else
             session.incoming.clear();
-        // A post-handshake message (a TLS 1.3 session ticket, a key update) goes on
-        // through the handshake with what follows it.
-        if (status == SEC_I_RENEGOTIATE && !Handshake(session))
+        // In TLS 1.3 this is a post-handshake message (a session ticket, a key
+        // update), which goes on through the handshake with what follows it. In TLS
+        // 1.2 it is the server asking to renegotiate, which could bring another
+        // certificate: refused, and the connection ends.
+        if (status == SEC_I_RENEGOTIATE &&
+            ((session.protocol & SP_PROT_TLS1_3_CLIENT) == 0 || !Handshake(session)))
             return -1;
         if (session.plainAt < session.plain.size())
             return 1;
@@ -338,7 +425,7 @@ void SendCloseNotify(TlsSession& session) {
     SecBufferDesc output{SECBUFFER_VERSION, 1, &token};
     ULONG attributes = 0;
     const SECURITY_STATUS status =
-        ::InitializeSecurityContextA(&session.credentials, &session.context, nullptr, kContextFlags,
+        ::InitializeSecurityContextA(session.credentials, &session.context, nullptr, kContextFlags,
                                      0, 0, nullptr, 0, nullptr, &output, &attributes, nullptr);
     if (status == SEC_E_OK || status == SEC_I_CONTEXT_EXPIRED)
         SendToken(session, token);
@@ -349,19 +436,28 @@ void SendCloseNotify(TlsSession& session) {
 } // namespace
 
 TlsSession* TlsConnect(raw::Handle socket, const char* serverName,
-                       const Clock::time_point& deadline) {
+                       const Clock::time_point& deadline, TlsFailure& failure) {
     auto* session = new TlsSession;
     session->socket = socket;
     session->deadline = &deadline;
     session->serverName = serverName;
     in_addr address{};
     session->address = IsDottedAddress(serverName, address);
-    const bool secure =
-        !session->serverName.empty() && AcquireCredentials(*session) && Handshake(*session) &&
-        NegotiatedTls12OrLater(*session) && CertificateHolds(*session) &&
-        ::QueryContextAttributesA(&session->context, SECPKG_ATTR_STREAM_SIZES, &session->sizes) ==
-            SEC_E_OK;
-    if (!secure) {
+    session->credentials = ClientCredentials();
+    failure = TlsFailure::HandshakeFailed;
+    if (!session->serverName.empty() && session->credentials) {
+        if (!Handshake(*session))
+            failure = session->notTls     ? TlsFailure::NotTls
+                      : session->timedOut ? TlsFailure::TimedOut
+                                          : TlsFailure::HandshakeFailed;
+        else if (NegotiatedTls12OrLater(*session))
+            failure = CertificateFailure(*session);
+    }
+    if (failure == TlsFailure::None &&
+        ::QueryContextAttributesA(&session->context, SECPKG_ATTR_STREAM_SIZES, &session->sizes) !=
+            SEC_E_OK)
+        failure = TlsFailure::HandshakeFailed;
+    if (failure != TlsFailure::None) {
         Free(session);
         return nullptr;
     }

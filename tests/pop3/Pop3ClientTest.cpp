@@ -420,27 +420,38 @@ bool StartsWithClientHello(const std::string& bytes) {
 }
 
 TEST(Pop3Client, FailedTlsHandshakeSendsNoAccount) {
+    const std::string notTls =
+        "Secure connection failed\nThe server does not speak TLS on that port.";
+    const std::string failed = "Secure connection failed\nThe server and this computer could not "
+                               "agree on a secure connection.";
     struct Case {
         const char* name;
         Script script;
+        std::string error;
         bool hears = true; // the server reads what the client sends
     };
     std::vector<Case> cases = {
-        {"a plain POP3 server", {Say("+OK ready\r\n"), Hangup()}},
-        {"a server that closes at once", {Hangup()}},
+        {"a plain POP3 server", {Say("+OK ready\r\n"), Hangup()}, notTls},
+        // It keeps the connection open: its greeting must not be waited on as the
+        // start of a record.
+        {"a plain POP3 server that then waits", {Say("+OK ready\r\n"), Silence()}, notTls},
+        {"a server that closes at once", {Hangup()}, failed},
         {"a server that answers with bytes that are no TLS",
-         {Say(std::string("\x16\x03\x03\x00\x02\x02\x28+OK\r\n", 12)), Hangup()}},
+         {Say(std::string("\x16\x03\x03\x00\x02\x02\x28+OK\r\n", 12)), Hangup()},
+         failed},
     };
     if (ResetReachesThePeer())
-        cases.push_back({"a reset", {Reset()}, false});
+        cases.push_back({"a reset", {Reset()}, failed, false});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(c.script);
         Probe client;
         client.SetServer(("pop3s://127.0.0.1:" + std::to_string(server.Port())).c_str(), 110);
         client.SetCredentials("u", "p");
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()), "Secure connection failed");
+        EXPECT_LT(MsSince(start), 2000); // at once, not at the step's bound (15 s)
+        EXPECT_EQ(std::string(client.GetError()), c.error);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.LoggedIn());
         EXPECT_EQ(client.Stat(), -1);
@@ -467,7 +478,8 @@ TEST(Pop3Client, TlsHandshakeEndsWithinItsBound) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
         const auto elapsed = MsSince(start);
-        EXPECT_EQ(std::string(client.GetError()), "Secure connection failed");
+        EXPECT_EQ(std::string(client.GetError()),
+                  "Secure connection failed\nThe handshake timed out.");
         EXPECT_LT(elapsed, 2 * kStepMs + 1000);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_EQ(server.Received().find("USER"), std::string::npos);

@@ -1,16 +1,13 @@
 // CPop3Client over TLS against a real Dovecot, started by tests/fixtures/with-dovecot.sh
 // --tls: its pop3s port shows a valid certificate on 127.0.0.1, an expired one on
-// 127.0.0.2, one for another host on 127.0.0.3 and one from an untrusted authority
-// on 127.0.0.4. The test authority is trusted for this run alone: OpenSSL takes the
-// fixture's SSL_CERT_FILE as its roots; under Wine the test adds it to the current
-// user's roots in a prefix made for the run (tests/fixtures/with-private-wineprefix.sh).
+// 127.0.0.2, one for another host on 127.0.0.3, one from an untrusted authority on
+// 127.0.0.4 and one not yet valid on 127.0.0.6. The test authority is trusted for
+// this run alone: OpenSSL takes the fixture's SSL_CERT_FILE as its roots; under Wine
+// TrustedRoot_win32.cpp adds it to the current user's roots in a prefix made for the
+// run (tests/fixtures/with-private-wineprefix.sh).
 #include "mailcheck/Pop3Client.h"
 
 #include "tests/pop3/DovecotMailbox.h"
-
-#ifdef _WIN32
-#include "tests/pop3/TrustedRoot.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -36,25 +33,13 @@ public:
 
 class DovecotTls : public DovecotMailbox {
 protected:
-#ifdef _WIN32
-    // The test authority joins the current user's trusted roots of the private prefix.
-    static void SetUpTestSuite() {
-        ASSERT_EQ(Env("MOBRIK_WINEPREFIX_PRIVATE"), "1")
-            << "run under tests/fixtures/with-private-wineprefix.sh: the test trusts its "
-               "authority there";
-        ASSERT_TRUE(pop3test::AddTrustedRoot(FixturePath("MOBRIK_DOVECOT_CA_FILE")));
-    }
-#endif
-
     void SetUp() override {
         DovecotMailbox::SetUp();
         m_tlsPort = Env("MOBRIK_DOVECOT_POP3S_PORT");
         ASSERT_FALSE(m_tlsPort.empty()) << "run under tests/fixtures/with-dovecot.sh --tls";
     }
 
-    std::string Pop3s(const std::string& host) const {
-        return "pop3s://" + host + ":" + m_tlsPort;
-    }
+    std::string Pop3s(const std::string& host) const { return "pop3s://" + host + ":" + m_tlsPort; }
 
     // Dovecot's log lines about connections to one of its addresses, once the first
     // of them has been written (the login process writes it as the connection ends).
@@ -110,17 +95,23 @@ TEST_F(DovecotTls, StepsAndTextsStayTheSameOverTls) {
 
 TEST_F(DovecotTls, RefusedCertificateSendsNoAccount) {
     struct Case {
-        const char* name;
         const char* address;
+        const char* reason; // the second line of the failure text
     };
-    for (const Case& c : {Case{"expired", "127.0.0.2"}, Case{"for another host", "127.0.0.3"},
-                          Case{"from an untrusted authority", "127.0.0.4"}}) {
-        SCOPED_TRACE(c.name);
+    const Case cases[] = {
+        {"127.0.0.2", "The server's certificate has expired."},
+        {"127.0.0.3", "The server's certificate is for another name."},
+        {"127.0.0.4", "The server's certificate is from an authority the system does not trust."},
+        {"127.0.0.6", "The server's certificate is not yet valid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
         Probe client;
         client.SetServer(Pop3s(c.address).c_str(), 110);
         client.SetCredentials(m_user.c_str(), m_password.c_str());
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()), "Secure connection failed");
+        EXPECT_EQ(std::string(client.GetError()),
+                  std::string("Secure connection failed\n") + c.reason);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.Secure());
         EXPECT_EQ(client.Stat(), -1);
@@ -182,6 +173,52 @@ TEST_F(DovecotTls, CertificateMustNameTheServer) {
     }
 }
 
+TEST_F(DovecotTls, PlainPortFailsAtOnce) {
+    // Dovecot's plain POP3 port, which greets in the clear and then waits.
+    Probe client;
+    client.SetServer(("pop3s://127.0.0.1:" + std::to_string(m_port)).c_str(), 110);
+    client.SetCredentials(m_user.c_str(), m_password.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Connect(), FALSE);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(2)) << "not at the step's bound of 15 s";
+    EXPECT_EQ(std::string(client.GetError()),
+              "Secure connection failed\nThe server does not speak TLS on that port.");
+    EXPECT_FALSE(client.SocketOpen());
+}
+
+TEST_F(DovecotTls, EachConnectionIsCheckedAnew) {
+    // One context serves every connection of the program: what one connection
+    // accepted or refused changes nothing for the next, to the same server included.
+    struct Case {
+        const char* address;
+        const char* name;
+        TlsFailure failure;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "localhost", TlsFailure::None},
+        {"127.0.0.4", "localhost", TlsFailure::UntrustedAuthority},
+        {"127.0.0.1", "localhost", TlsFailure::None},
+        {"127.0.0.1", "www.localhost", TlsFailure::OtherName},
+        {"127.0.0.1", "127.0.0.1", TlsFailure::None},
+        {"127.0.0.1", "127.0.0.2", TlsFailure::OtherName},
+        {"127.0.0.4", "localhost", TlsFailure::UntrustedAuthority},
+        {"127.0.0.2", "localhost", TlsFailure::Expired},
+        {"127.0.0.1", "localhost", TlsFailure::None},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.address) + " as " + c.name);
+            CSocket socket;
+            ASSERT_TRUE(socket.Create());
+            ASSERT_TRUE(socket.Connect(c.address, static_cast<UINT>(std::stoi(m_tlsPort))));
+            socket.StartDeadline();
+            EXPECT_EQ(socket.StartTls(c.name), c.failure == TlsFailure::None ? TRUE : FALSE);
+            EXPECT_EQ(socket.GetTlsFailure(), c.failure);
+        }
+    }
+}
+
 TEST_F(DovecotTls, RefusesTlsOlderThan12) {
     // The same valid certificate as on 127.0.0.1, from a server that stops at TLS 1.1.
     const std::string port = Env("MOBRIK_OLD_TLS_PORT");
@@ -191,6 +228,7 @@ TEST_F(DovecotTls, RefusesTlsOlderThan12) {
     ASSERT_TRUE(socket.Connect("127.0.0.5", static_cast<UINT>(std::stoi(port))));
     socket.StartDeadline();
     EXPECT_EQ(socket.StartTls("localhost"), FALSE);
+    EXPECT_EQ(socket.GetTlsFailure(), TlsFailure::HandshakeFailed);
     EXPECT_FALSE(socket.IsOpen());
 }
 

@@ -1,8 +1,12 @@
 #include "tests/pop3/TrustedRoot.h"
 
+#include "tests/pop3/DovecotMailbox.h"
+
 #include <windows.h>
 
 #include <wincrypt.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -31,5 +35,26 @@ bool AddTrustedRoot(const std::filesystem::path& file) {
     CertCloseStore(roots, 0);
     return added != FALSE;
 }
+
+namespace {
+
+class TrustedRoots : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_EQ(Env("MOBRIK_WINEPREFIX_PRIVATE"), "1")
+            << "run under tests/fixtures/with-private-wineprefix.sh: the test trusts its "
+               "authorities there";
+        for (const char* name : {"MOBRIK_DOVECOT_CA_FILE", "MOBRIK_PEER_CA_FILE"}) {
+            if (!Env(name).empty()) {
+                ASSERT_TRUE(AddTrustedRoot(FixturePath(name))) << name;
+            }
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const registered =
+    ::testing::AddGlobalTestEnvironment(new TrustedRoots);
+
+} // namespace
 
 } // namespace pop3test
