@@ -7,13 +7,13 @@
 #     --cores LIST  pins the tests and the load to these CPUs (taskset -c LIST),
 #                   for example 0,1 for a 2-core machine
 #     --no-load     no load; by default a parallel build of the Linux program (a
-#                   scratch build folder, build/flake-load, built again and again
-#                   with as many jobs as there are CPUs) runs all the while
+#                   scratch build folder of its own, build/flake-load-*, built again
+#                   and again with as many jobs as there are CPUs) runs all the while
 #     --preset P    the test presets (default: linux and windows)
 #     CTEST OPTION  which tests (default: -L 'gui|e2e', every GUI and end-to-end test)
 # The builds of the presets must be there (tools/test.sh makes them). Ends with the
 # table, and a non-zero status when any test failed; each round's ctest output is
-# kept in build/flake-logs/.
+# kept in build/flake-logs/PRESET-ROUND.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -44,13 +44,16 @@ fi
 fixture_dir dir flake
 
 if [ "$load" = yes ]; then
-    echo "Load: building the Linux program again and again in build/flake-load ($(nproc) jobs)"
-    cmake -S . -B build/flake-load -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOBRIK_TESTS=OFF \
+    # A folder of this run's own: two checks may run at once on other CPUs.
+    load_dir=build/flake-load-$$
+    fixture_at_exit rm -rf "$load_dir"
+    echo "Load: building the Linux program again and again in $load_dir ($(nproc) jobs)"
+    cmake -S . -B "$load_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOBRIK_TESTS=OFF \
         >"$dir/load.log" 2>&1
     (
         while :; do
-            ninja -C build/flake-load -t clean >/dev/null 2>&1 || true
-            ninja -C build/flake-load -j "$(nproc)" >/dev/null 2>&1 || true
+            ninja -C "$load_dir" -t clean >/dev/null 2>&1 || true
+            ninja -C "$load_dir" -j "$(nproc)" >/dev/null 2>&1 || true
         done
     ) &
     fixture_at_exit stop_load "$!"
@@ -76,7 +79,8 @@ for preset in "${presets[@]}"; do
 done
 
 logs=build/flake-logs
-rm -rf "$logs" && mkdir -p "$logs"
+mkdir -p "$logs"
+for preset in "${presets[@]}"; do rm -f "$logs/$preset"-*.log; done
 started=$(date +%s)
 : >"$dir/results"
 for round in $(seq "$rounds"); do
