@@ -14,17 +14,18 @@ e2e=tests/e2e
 common=("$fixtures/with-xvfb.sh" "$fixtures/with-trayer.sh")
 mailbox=("$fixtures/with-dovecot.sh" "$e2e/with-pop3-on-110.sh")
 # The test copy of the program with a short minute, so that the states come quickly.
-for preset in linux windows; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" --target mobrik_test_minute
-done
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target mobrik_test_minute
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target mobrik_test_minute mobrik_form_reader
 minute_ms=$(sed -n 's/^MOBRIK_TEST_MINUTE_MS:STRING=//p' build/linux/CMakeCache.txt)
 
-"$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "${mailbox[@]}" \
+"$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "$fixtures/with-atspi.sh" \
+    "${mailbox[@]}" \
     python3 "$e2e/scenario.py" --build linux --program build/linux/test-minute/mobrik \
     --minute-ms "$minute_ms" --scenario screenshots --out "$out"
 "$e2e/in-private-net.sh" "${common[@]}" "${mailbox[@]}" \
     "$e2e/with-wine.sh" "$root/build/wine-screenshots" \
     python3 "$e2e/scenario.py" --build wine --program build/windows/test-minute/mobrik.exe \
-    --minute-ms "$minute_ms" --scenario screenshots --out "$out"
+    --form-reader build/windows/tests/e2e/mobrik-form-reader.exe --minute-ms "$minute_ms" --scenario screenshots --out "$out"
 ls -l "$out"

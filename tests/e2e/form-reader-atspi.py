@@ -100,9 +100,9 @@ def read(title):
             play_sound = has(node, Atspi.StateType.CHECKED)
         elif role == Atspi.Role.PUSH_BUTTON:
             name = BUTTONS.get(node.get_name().replace("&", ""))
-        # A hidden stand-in that forwards a heading's access key to its field shares
-        # the field's focus: the named control wins.
-        if has(node, Atspi.StateType.FOCUSED) and (name or focus is None):
+        # A hidden widget whose focus proxy has the focus says it has it too.
+        if focus is None and has(node, Atspi.StateType.FOCUSED) and \
+                has(node, Atspi.StateType.SHOWING):
             focus = name or node.get_role_name()
     result["focus"] = focus
     result["fields"] = fields

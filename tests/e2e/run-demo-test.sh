@@ -31,8 +31,9 @@ if [ "${1:-}" = --windows ]; then
     kind() { awk -v name="$1" '$1 == name { print $2 }' <<<"$stored"; }
 else
     stored=$(cat "$XDG_CONFIG_HOME/Halvenox/mobrik.ini")
-    value() { sed -n "s/^$1=//p" <<<"$stored"; }
-    kind() { value "$1" | grep -q '^"\?@ByteArray(' && echo REG_BINARY; }
+    # QSettings quotes a value that holds some of its special characters.
+    value() { sed -n "s/^$1=//p" <<<"$stored" | sed 's/^"\(.*\)"$/\1/'; }
+    kind() { value "$1" | grep -q '^@ByteArray(' && echo REG_BINARY; }
 fi
 [ "$(value Url)" = "$server" ] || fail "the stored server is '$(value Url)', not $server: $stored"
 [ "$(value Username)" = mobrik-demo ] || fail "the stored user is '$(value Username)': $stored"

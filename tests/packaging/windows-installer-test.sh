@@ -129,12 +129,16 @@ kill -0 "$pid" 2>/dev/null || fail "setup /S ended the running program"
 check_installed
 
 # Exit (Alt+E on the form with its defaults) stores the five settings and ends it.
-xdotool windowfocus "$window" 2>/dev/null || true
-sleep 0.3
-xdotool key alt+e
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
+# Wine may leave a new window without the foreground, and keys then go nowhere: as
+# a user would, click its title bar first, and again until Alt+E takes effect.
+for attempt in $(seq 10); do
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)" || break
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 10)) click 1
+    xdotool key alt+e
+    for _ in $(seq 10); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.2
+    done
 done
 if kill -0 "$pid" 2>/dev/null; then
     fail "Exit did not end mobrik.exe"
