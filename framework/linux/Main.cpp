@@ -6,10 +6,17 @@
 #include "res/Resource.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
-    // Arguments change nothing: Qt sees none of them (its own options included).
+    // The arguments are the program's: Qt sees none of them (its own options included).
+    QByteArray commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication application(qtArgc, qtArgv);
@@ -19,5 +26,5 @@ int main(int argc, char* argv[]) {
         QCoreApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
     // The windows' icon wherever the desktop shows one for the application.
     QApplication::setWindowIcon(afx::qt::IconOf(afx::LoadIcon(res::IDI_APP)));
-    return afx::AfxWinMain();
+    return afx::AfxWinMain(commandLine.constData());
 }

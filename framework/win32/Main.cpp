@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-int WINAPI WinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPSTR /*lpCmdLine*/,
+int WINAPI WinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPSTR lpCmdLine,
                    int /*nCmdShow*/) {
     // The common controls of version 6 (the manifest asks for them), the up-down
     // control among them, are registered before any dialog is created.
@@ -13,5 +13,5 @@ int WINAPI WinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPSTR /
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_WIN95_CLASSES;
     ::InitCommonControlsEx(&controls);
-    return afx::AfxWinMain();
+    return afx::AfxWinMain(lpCmdLine);
 }
