@@ -18,6 +18,7 @@ for preset in linux windows; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" --target mobrik_test_minute
 done
+cmake --build --preset windows --target mobrik_form_reader
 minute_ms=$(sed -n 's/^MOBRIK_TEST_MINUTE_MS:STRING=//p' build/linux/CMakeCache.txt)
 
 "$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "${mailbox[@]}" \
@@ -26,5 +27,5 @@ minute_ms=$(sed -n 's/^MOBRIK_TEST_MINUTE_MS:STRING=//p' build/linux/CMakeCache.
 "$e2e/in-private-net.sh" "${common[@]}" "${mailbox[@]}" \
     "$e2e/with-wine.sh" "$root/build/wine-screenshots" \
     python3 "$e2e/scenario.py" --build wine --program build/windows/test-minute/mobrik.exe \
-    --minute-ms "$minute_ms" --scenario screenshots --out "$out"
+    --form-reader build/windows/tests/e2e/mobrik-form-reader.exe --minute-ms "$minute_ms" --scenario screenshots --out "$out"
 ls -l "$out"
