@@ -3,6 +3,7 @@
 #include "app/MailCheckDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/CheckCycle.h"
 #include "framework/Icon.h"
 #include "framework/Paint.h"
 #include "framework/SystemMenu.h"
@@ -54,7 +55,10 @@ constexpr Route kRoutes[] = {
      }},
     {WM_TIMER, 0,
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
-         dlg.OnTimer(static_cast<UINT_PTR>(wParam));
+         if (wParam == app::FIRST_CHECK_TIMER)
+             dlg.OnFirstCheckTimer();
+         else
+             dlg.OnTimer(static_cast<UINT_PTR>(wParam));
          return 0;
      }},
     {res::WM_TRAY_NOTIFY, 0,
@@ -113,6 +117,7 @@ BOOL CMailCheckDlg::OnInitDialog() {
 
     m_trayIcon.AddIcon(this, res::WM_TRAY_NOTIFY, res::kTrayTip, LoadIcon(res::IDI_IDLE),
                        res::IDR_TRAY_MENU);
+    StartInTray();
     return TRUE;
 }
 

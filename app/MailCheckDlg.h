@@ -48,6 +48,13 @@ public: // reached by the routing table, and by tests
     // icon, minimized, so that the program stays within the user's reach.
     void HideIntoTray();
 
+    // The start at login (the command line's --tray or /tray): into the tray
+    // without showing the window, when the stored settings allow a check. TRUE
+    // when it went there.
+    afx::BOOL StartInTray();
+    // FIRST_CHECK_TIMER: the start at login's one early check.
+    void OnFirstCheckTimer();
+
     afx::HICON m_hIcon;
     CTrayIcon m_trayIcon;
     CPop3Client m_pop3;

@@ -54,6 +54,11 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
     m_pszRegistryKey = m_strRegistryKey.IsEmpty() ? nullptr : m_strRegistryKey.GetString();
 }
 
+void CWinApp::SetCmdLine(LPCTSTR lpszCmdLine) {
+    m_strCmdLine = lpszCmdLine;
+    m_lpCmdLine = m_strCmdLine;
+}
+
 CWinApp* AfxGetApp() {
     return theApp;
 }

@@ -63,13 +63,20 @@ public:
     // value of another type of that name.
     BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, const std::vector<BYTE>& bytes);
 
+    // The entry point hands over the command line before the start-up runs.
+    void SetCmdLine(LPCTSTR lpszCmdLine);
+
     LPCTSTR m_pszAppName;
     LPCTSTR m_pszRegistryKey = nullptr;
+    // The command line after the program's name, as the platform gives it (on
+    // Linux the arguments joined by blanks); empty when there is none.
+    LPCTSTR m_lpCmdLine = "";
     CWnd* m_pMainWnd = nullptr;
 
 private:
     CString m_strAppName;
     CString m_strRegistryKey;
+    CString m_strCmdLine;
 };
 
 // The one application object, or null before it is constructed.

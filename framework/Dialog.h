@@ -24,6 +24,9 @@ public:
     virtual std::intptr_t DoModal();
     // Ends the modal run with nResult once the current message has been handled.
     void EndDialog(int nResult);
+    // Before DoModal or from OnInitDialog: the modal run starts with the window
+    // hidden, and it stays hidden until the program shows it (ShowWindow).
+    void StartHidden();
 
     // TRUE: form to members, with validation; FALSE: members to form. False after
     // a failed validation, whose message has been shown.
@@ -63,6 +66,7 @@ protected:
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+    BOOL m_bStartHidden = FALSE;
 
 private:
     // WM_INITDIALOG: OnInitDialog with the backend's own share around it.

@@ -4,9 +4,11 @@
 
 namespace afx {
 
-int AfxWinMain() {
-    if (CWinApp* app = AfxGetApp())
+int AfxWinMain(LPCTSTR lpCmdLine) {
+    if (CWinApp* app = AfxGetApp()) {
+        app->SetCmdLine(lpCmdLine);
         app->InitInstance();
+    }
     return 0;
 }
 

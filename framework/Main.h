@@ -2,11 +2,14 @@
 // Linux, WinMain on Windows): it sets up the toolkit and calls AfxWinMain.
 #pragma once
 
+#include "framework/Types.h"
+
 namespace afx {
 
-// Runs the one application object's start-up (CWinApp::InitInstance). The
-// program's start-up runs its main window modally and returns false, so no
-// application message loop follows. The exit status carries no meaning: 0.
-int AfxWinMain();
+// Hands the command line (after the program's name) to the one application
+// object and runs its start-up (CWinApp::InitInstance). The program's start-up
+// runs its main window modally and returns false, so no application message
+// loop follows. The exit status carries no meaning: 0.
+int AfxWinMain(LPCTSTR lpCmdLine);
 
 } // namespace afx

@@ -146,7 +146,7 @@ std::intptr_t CDialog::DoModal() {
 
     // The owner takes no input while the dialog runs; other windows do.
     dialog->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
-    if (!dialog->m_bEnded) {
+    if (!dialog->m_bEnded && !m_bStartHidden) {
         dialog->show();
         if (dialogTemplate->style & style::kDsSetForeground) {
             dialog->raise();
@@ -173,6 +173,10 @@ void CDialog::EndDialog(int nResult) {
     dialog->m_nResult = nResult;
     dialog->m_bEnded = true;
     dialog->m_loop.exit(0);
+}
+
+void CDialog::StartHidden() {
+    m_bStartHidden = TRUE;
 }
 
 LRESULT CDialog::HandleInitDialog() {

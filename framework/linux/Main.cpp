@@ -5,6 +5,7 @@
 #include "framework/linux/QtIcon.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDir>
 #include <QIcon>
 
@@ -29,7 +30,13 @@ afx::UINT ProgramIconId() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Arguments change nothing: Qt sees none of them (its own options included).
+    // The arguments are the program's: Qt sees none of them (its own options included).
+    QByteArray commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication application(qtArgc, qtArgv);
@@ -40,5 +47,5 @@ int main(int argc, char* argv[]) {
     // The windows' icon wherever the desktop shows one for the application.
     if (const afx::UINT icon = ProgramIconId())
         QApplication::setWindowIcon(afx::qt::IconOf(afx::LoadIcon(icon)));
-    return afx::AfxWinMain();
+    return afx::AfxWinMain(commandLine.constData());
 }

@@ -87,12 +87,20 @@ std::intptr_t CDialog::DoModal() {
     return result;
 }
 
+void CDialog::StartHidden() {
+    m_bStartHidden = TRUE;
+    if (m_hWnd)
+        ::SetPropA(m_hWnd, win32::kHiddenStartProperty, reinterpret_cast<HANDLE>(1));
+}
+
 void CDialog::EndDialog(int nResult) {
     if (m_hWnd)
         ::EndDialog(m_hWnd, nResult);
 }
 
 LRESULT CDialog::HandleInitDialog() {
+    if (m_bStartHidden)
+        StartHidden();
     const DialogTemplate* dialogTemplate = FindDialogResource(m_nIDTemplate);
     if (dialogTemplate)
         for (const DialogControl& control : dialogTemplate->controls)
@@ -111,6 +119,15 @@ LRESULT CDialog::HandleInitDialog() {
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The dialog manager shows the window after its creation and once more when
+    // the run's queue first goes idle; a hidden start lets neither through.
+    if (message == WM_WINDOWPOSCHANGING && lParam &&
+        ::GetPropA(m_hWnd, win32::kHiddenStartProperty)) {
+        auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (position->flags & SWP_SHOWWINDOW)
+            position->flags = (position->flags & ~static_cast<UINT>(SWP_SHOWWINDOW)) |
+                              SWP_NOACTIVATE | SWP_NOZORDER;
+    }
     return CWnd::DefWindowProc(message, wParam, lParam);
 }
 

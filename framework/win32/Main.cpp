@@ -4,7 +4,7 @@
 
 #include "framework/win32/Win32.h"
 
-int WINAPI WinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPSTR /*lpCmdLine*/,
+int WINAPI WinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPSTR lpCmdLine,
                    int /*nCmdShow*/) {
-    return afx::AfxWinMain();
+    return afx::AfxWinMain(lpCmdLine);
 }

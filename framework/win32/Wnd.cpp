@@ -27,6 +27,7 @@ LRESULT CALLBACK AfxWndProc(::HWND hWnd, UINT message, WPARAM wParam, LPARAM lPa
     const Attachment attachment = it->second;
     const LRESULT result = attachment.wnd->Dispatch(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        ::RemovePropA(hWnd, win32::kHiddenStartProperty);
         attached.erase(hWnd);
         attachment.wnd->m_hWnd = nullptr;
     }
@@ -103,6 +104,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
+    if (nCmdShow != SW_HIDE)
+        ::RemovePropA(m_hWnd, win32::kHiddenStartProperty);
     return ::ShowWindow(m_hWnd, nCmdShow);
 }
 

@@ -113,8 +113,9 @@ Section "Mobrik" SecProgram
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
 SectionEnd
 
+; At login the program goes straight to the tray when its settings allow a check.
 Section "Start Mobrik when I log in" SecAutostart
-  WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${PROGRAM}"'
+  WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${PROGRAM}" /tray'
 SectionEnd
 
 Function .onInit

@@ -503,6 +503,20 @@ TEST_F(QtDialog, EndedDuringInitialisationIsNeverShown) {
     EXPECT_FALSE(dialog.shown);
 }
 
+TEST_F(QtDialog, AHiddenStartStaysHiddenUntilTheProgramShowsIt) {
+    TestDialog dialog(res::IDD_MAIN);
+    dialog.StartHidden();
+    std::vector<bool> visible;
+    dialog.whileRunning = [&visible](TestDialog& d) {
+        visible.push_back(d.IsWindowVisible());
+        d.ShowWindow(SW_SHOW);
+        visible.push_back(d.IsWindowVisible());
+        d.EndDialog(static_cast<int>(res::IDOK));
+    };
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(visible, (std::vector<bool>{false, true}));
+}
+
 TEST_F(QtDialog, UnknownTemplateCannotBeCreated) {
     CDialog dialog(4711);
     EXPECT_EQ(dialog.DoModal(), -1);

@@ -466,6 +466,46 @@ TEST_F(Win32Dialog, EndedDuringInitialisationIsNeverShown) {
     EXPECT_FALSE(dialog.shown);
 }
 
+// Hidden from its initialisation on, the window stays hidden through the dialog
+// manager's own shows (after the creation, at the run's first idle moment) until
+// the program shows it.
+TEST_F(Win32Dialog, AHiddenStartStaysHiddenUntilTheProgramShowsIt) {
+    constexpr UINT_PTR kStep = 77;
+    class HiddenStart : public afx::CDialog {
+    public:
+        HiddenStart() : CDialog(res::IDD_MAIN) {}
+        std::vector<bool> visibleAtTicks;
+
+    protected:
+        afx::BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            StartHidden();
+            // A timer ticks only when the run's queue is empty: after the idle show.
+            ::SetTimer(m_hWnd, kStep, 200, nullptr);
+            ::SetTimer(m_hWnd, dialogtest::kWatchdogTimer, 20000, nullptr);
+            return TRUE;
+        }
+        afx::LRESULT WindowProc(afx::UINT message, afx::WPARAM wParam,
+                                afx::LPARAM lParam) override {
+            if (message == WM_TIMER && wParam == kStep) {
+                visibleAtTicks.push_back(IsWindowVisible());
+                if (visibleAtTicks.size() == 1)
+                    ShowWindow(SW_SHOW);
+                else
+                    EndDialog(IDOK);
+                return 0;
+            }
+            if (message == WM_TIMER && wParam == dialogtest::kWatchdogTimer) {
+                EndDialog(-2);
+                return 0;
+            }
+            return CDialog::WindowProc(message, wParam, lParam);
+        }
+    } dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.visibleAtTicks, (std::vector<bool>{false, true}));
+}
+
 TEST_F(Win32Dialog, UnknownTemplateCannotBeCreated) {
     afx::CDialog dialog(4711);
     EXPECT_EQ(dialog.DoModal(), -1);

@@ -257,13 +257,16 @@ class Program:
             reader = ["/usr/bin/python3", os.path.join(HERE, "form-reader-atspi.py"), "--serve"]
         self.reader = FormReader(reader, env)
 
-    def start(self, *options):
+    def start(self, *options, window=True):
+        """Starts the program; with window, waits for its window and activates it."""
         command = [self.args.program, *options]
         if self.args.build == "wine":
             command = ["wine", *command]
         self.started = time.monotonic()
         self.process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not window:
+            return
         self.window = wait_for("the main window", self.find_window, 60, 0.2)
         self.shown_after = time.monotonic() - self.started
         self.activate()

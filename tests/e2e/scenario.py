@@ -39,6 +39,8 @@ def main():
     parser.add_argument("--minute-ms", type=int, default=60000)
     parser.add_argument("--scenario", choices=sorted(scenarios), required=True)
     parser.add_argument("--out", help="screenshots: the folder for the pictures")
+    parser.add_argument("--shell-restart", help="wine: mobrik-shell-restart.exe")
+    parser.add_argument("--store-account", help="mobrik-demo-account, which stores an account")
     args = parser.parse_args()
     needed = ["DISPLAY", "MOBRIK_DOVECOT_MAILDIR", "MOBRIK_POP3_LOG"]
     if args.build == "linux":

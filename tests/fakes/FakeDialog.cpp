@@ -42,7 +42,7 @@ std::intptr_t CDialog::DoModal() {
     fake::Record("DoModal(" + std::to_string(m_nIDTemplate) + ")");
     if (m_hWnd)
         return -1;
-    fake::AttachWindow(this, true);
+    fake::AttachWindow(this, !m_bStartHidden);
     const std::size_t endedBefore = fake::Dialog().ended.size();
     Dispatch(WM_INITDIALOG, 0, 0);
     if (fake::Dialog().ended.size() == endedBefore && fake::Dialog().whileModal)
@@ -53,6 +53,13 @@ std::intptr_t CDialog::DoModal() {
     const std::intptr_t result = ended.size() > endedBefore ? ended[endedBefore] : -1;
     DestroyWindow();
     return result;
+}
+
+void CDialog::StartHidden() {
+    fake::Record("StartHidden");
+    m_bStartHidden = TRUE;
+    if (m_hWnd)
+        fake::SetVisible(m_hWnd, false);
 }
 
 void CDialog::EndDialog(int nResult) {

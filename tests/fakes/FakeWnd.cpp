@@ -57,6 +57,11 @@ HWND AttachWindow(CWnd* wnd, bool visible) {
     return hWnd;
 }
 
+void SetVisible(HWND hWnd, bool visible) {
+    if (Window* window = Find(hWnd))
+        window->visible = visible;
+}
+
 } // namespace fake
 
 namespace afx {

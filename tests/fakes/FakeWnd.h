@@ -26,5 +26,7 @@ void ResetWnd();
 void PumpPosted();
 // Gives wnd a handle, as a backend's window creation would.
 afx::HWND AttachWindow(afx::CWnd* wnd, bool visible = false);
+// Shows or hides a window without an event, as the backend's own modal run would.
+void SetVisible(afx::HWND hWnd, bool visible);
 
 } // namespace fake

@@ -77,8 +77,10 @@ metainfo=$tmp/root/usr/share/metainfo/com.halvenox.mobrik.metainfo.xml
 desktop-file-validate "$apps" "$autostart" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
 key() { sed -n "s/^$2=//p" "$1"; }
+# The menu starts the form; login starts into the tray.
+[ "$(key "$apps" Exec)" = mobrik ] || fail "$apps: Exec"
+[ "$(key "$autostart" Exec)" = "mobrik --tray" ] || fail "$autostart: Exec"
 for entry in "$apps" "$autostart"; do
-    [ "$(key "$entry" Exec)" = mobrik ] || fail "$entry: Exec"
     [ "$(key "$entry" Icon)" = mobrik ] || fail "$entry: Icon"
 done
 grep -q '^Categories=Network;Email;$' "$apps" || fail "Categories"

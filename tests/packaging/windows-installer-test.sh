@@ -105,12 +105,13 @@ check_installed
 install
 check_installed
 run_command=$(reg_value "$run_key" Mobrik)
-[ "$run_command" = "\"$install_dir_win\\mobrik.exe\"" ] || fail "Run entry: '$run_command'"
+[ "$run_command" = "\"$install_dir_win\\mobrik.exe\" /tray" ] || fail "Run entry: '$run_command'"
 
-# 3. Started as the login starts it: the Run entry's command.
+# 3. Started as the login starts it: the Run entry's command. Nothing is stored
+# yet, so the form opens.
 started=${run_command#\"}
-started=$(winepath -u "${started%\"}" 2>/dev/null)
-wine "$started" </dev/null >/dev/null 2>&1 &
+started=$(winepath -u "${started%\" /tray}" 2>/dev/null)
+wine "$started" /tray </dev/null >/dev/null 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 window=""
