@@ -60,7 +60,7 @@ public:
             fake::Dialog().controls[res::IDC_USER].text = "anna";
             fake::Dialog().controls[res::IDC_PASSWORD].text = password;
             fake::Dialog().controls[res::IDC_MINUTES].text = minutes;
-            Choose(window, res::IDOK);
+            Choose(window, afx::IDOK);
         });
         fake::ResetTimers();
         fake::Events().clear();
@@ -81,7 +81,7 @@ public:
             seen.firstCheck = fake::TimerPeriod(window, app::FIRST_CHECK_TIMER);
             if (m_duringRun)
                 m_duringRun(window);
-            Choose(window, res::IDCANCEL);
+            Choose(window, afx::IDCANCEL);
         });
         return seen;
     }

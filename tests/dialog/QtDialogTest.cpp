@@ -511,9 +511,9 @@ TEST_F(QtDialog, AHiddenStartStaysHiddenUntilTheProgramShowsIt) {
         visible.push_back(d.IsWindowVisible());
         d.ShowWindow(SW_SHOW);
         visible.push_back(d.IsWindowVisible());
-        d.EndDialog(static_cast<int>(res::IDOK));
+        d.EndDialog(static_cast<int>(afx::IDOK));
     };
-    EXPECT_EQ(dialog.DoModal(), static_cast<int>(res::IDOK));
+    EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
     EXPECT_EQ(visible, (std::vector<bool>{false, true}));
 }
 
