@@ -1,19 +1,23 @@
 #include "framework/Icon.h"
 #include "framework/linux/QtIcon.h"
+#include "framework/linux/QtIconEngine.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QString>
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace afx {
 
 namespace {
 
-// An icon resource of the program's Qt resources: one PNG per size in :/icons/<id>/.
+// An icon resource of the program's Qt resources: one PNG per size in
+// :/icons/<id>/<size>.png.
 struct IconResource {
     QString folder;
     std::optional<QIcon> icon; // built on first use: QPixmap needs the application
@@ -40,11 +44,17 @@ QIcon IconOf(HICON hIcon) {
         return QIcon();
     IconResource& resource = it->second;
     if (!resource.icon) {
-        QIcon icon;
+        // One icon for every user of the handle (the windows, the tray), which
+        // decodes a size only when it is drawn.
+        std::map<int, QString> filesBySize;
         const QDir folder(resource.folder);
-        for (const QString& file : folder.entryList({QStringLiteral("*.png")}, QDir::Files))
-            icon.addFile(folder.filePath(file));
-        resource.icon = icon;
+        for (const QString& file : folder.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+            bool isSize = false;
+            const int side = QFileInfo(file).completeBaseName().toInt(&isSize);
+            if (isSize && side > 0)
+                filesBySize[side] = folder.filePath(file);
+        }
+        resource.icon = LazyIcon(std::move(filesBySize));
     }
     return *resource.icon;
 }

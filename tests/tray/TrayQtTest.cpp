@@ -27,8 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -37,6 +40,17 @@
 #include <vector>
 
 using namespace afx;
+
+// Each PNG image that Qt decodes in this process: its PNG reader hands every
+// image it decodes to libpng's png_read_image, and this definition comes first.
+int g_pngDecodes = 0;
+
+extern "C" void png_read_image(void* png, void* rows) {
+    using Real = void (*)(void*, void*);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "png_read_image"));
+    ++g_pngDecodes;
+    real(png, rows);
+}
 
 namespace {
 
@@ -414,6 +428,43 @@ TEST_F(TrayQtTest, ADoubleClickSendsShowHideWithoutAMenu) {
         {WM_COMMAND, res::ID_SHOW_HIDE, 0},
     };
     EXPECT_EQ(m_owner.received, expected);
+}
+
+// Run alone, in a process that has drawn no icon yet: an icon is decoded only at
+// the sizes that are drawn, once, and every user of a handle shares one icon.
+TEST(TrayQtDecodesTest, AnIconDecodesOnlyTheSizesDrawnAndOnlyOnce) {
+    const int before = g_pngDecodes;
+    const QIcon idle = qt::IconOf(LoadIcon(res::IDI_IDLE));
+    EXPECT_EQ(qt::IconOf(LoadIcon(res::IDI_IDLE)).cacheKey(), idle.cacheKey()) << "one icon";
+    EXPECT_EQ(idle.availableSizes().size(), 9);
+    EXPECT_EQ(g_pngDecodes, before) << "nothing is decoded before it is drawn";
+
+    TrayOwner owner;
+    ASSERT_TRUE(owner.CreateEx("tray owner"));
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+    std::vector<DockedIcon> icons;
+    ASSERT_TRUE(WaitUntil([&] { return (icons = Docked()).size() == 1; }));
+    WaitUntil([] { return false; }, 300); // drawn by now
+    // Counted before the screen is compared: the comparison decodes PNGs itself.
+    const int docked = g_pngDecodes - before;
+    EXPECT_TRUE(owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_CHECKING)));
+    EXPECT_TRUE(owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_IDLE)));
+    WaitUntil([] { return false; }, 300);
+    const int changed = g_pngDecodes - before;
+
+    const QRect at = icons[0].rect;
+    std::string why;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (why = Mismatch(Grab(at), Rendered("idle", at.width()))).empty(); }, 5000))
+        << why;
+    QSystemTrayIcon* tray = qt::TrayIconOf(owner.m_hWnd, res::IDR_TRAY_MENU);
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->icon().cacheKey(), idle.cacheKey()) << "the tray shows the shared icon";
+    EXPECT_EQ(docked, 1) << "the tray's " << at.width() << " pixels, and no other size";
+    EXPECT_EQ(changed, docked + 1) << "the checking image once; idle not again";
+    std::printf("PNG decodes: %d to dock the idle icon, %d with the checking one\n", docked,
+                changed);
 }
 
 // Run alone, under with-trayer.sh --on-request: at login the tray host often
