@@ -39,38 +39,16 @@ const std::string kAppIcon =
     std::to_string(reinterpret_cast<std::uintptr_t>(fake::IconHandle(res::IDI_APP)));
 constexpr const char* kStoreKey = "Halvenox\\Mobrik\\Account";
 
-// The events that begin with any of the prefixes, in order.
-std::vector<std::string> Only(std::initializer_list<const char*> prefixes) {
-    std::vector<std::string> kept;
-    for (const std::string& event : Events())
-        for (const char* prefix : prefixes)
-            if (event.rfind(prefix, 0) == 0) {
-                kept.push_back(event);
-                break;
-            }
-    return kept;
-}
-
-bool Happened(const std::string& prefix) {
-    return !fake::EventsStartingWith(prefix).empty();
+// How the calls of these names read, in order.
+std::vector<std::string> Only(std::initializer_list<std::string_view> calls) {
+    return fake::Shown(calls);
 }
 
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake::ResetWnd();
-        fake::ResetDialog();
+        fake::ResetAll();
         fake::CreateControls(res::IDD_MAIN);
-        fake::ResetTimers();
-        fake::ResetSounds();
-        fake::ResetShell();
-        fake::ResetIcon();
-        fake::ResetMenu();
-        fake::ResetApp();
-        fake::ResetSystemMenu();
-        fake::TrayHost() = fake::TrayHostState{};
-        fake::Paint() = fake::PaintState{};
-        fake::MessageBoxes() = fake::MessageBoxState{};
     }
 
     // Starts the program as the platform would: the application object's start-up
@@ -100,7 +78,9 @@ protected:
         Send(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0));
     }
 
-    static std::vector<std::string> StoreWrites() { return fake::EventsStartingWith("Write"); }
+    static std::vector<std::string> StoreWrites() {
+        return fake::Shown({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary"});
+    }
 
     CMailCheckApp m_app;
     BOOL m_result = TRUE;
@@ -122,7 +102,7 @@ TEST_F(MainWindow, StartUpRunsTheMainWindowModallyAndReturnsFalse) {
     EXPECT_STREQ("Halvenox", registryKey);
     EXPECT_NE(nullptr, mainDuringRun);
     EXPECT_EQ(nullptr, m_app.m_pMainWnd) << "the window object is gone once the run has ended";
-    EXPECT_EQ((std::vector<std::string>{"DoModal(102)"}), fake::EventsStartingWith("DoModal"));
+    EXPECT_EQ((std::vector<std::string>{"DoModal(102)"}), fake::Shown({"DoModal"}));
 }
 
 TEST_F(MainWindow, InitialisationAddsAboutThenIconsThenLoadsThenShowsThenAddsTheTrayIcon) {
@@ -134,9 +114,12 @@ TEST_F(MainWindow, InitialisationAddsAboutThenIconsThenLoadsThenShowsThenAddsThe
     // The order of the steps, by their traces: the base puts the defaults into the
     // form, then the system menu, both icons, the loaded record into the form, and
     // the tray icon last.
-    const std::vector<std::string> order =
-        Only({"GetSystemMenu", "AppendMenu", "SendMessage(128,", "SetDlgItemText(1003",
-              "Shell_NotifyIcon(NIM_ADD"});
+    const std::vector<std::string> order = fake::ShownIf([](const fake::Event& event) {
+        return event.Is("GetSystemMenu") || event.Is("AppendMenu") ||
+               event.Is("SendMessage", {WM_SETICON}) ||
+               event.Is("SetDlgItemText", {res::IDC_SERVER}) ||
+               event.Is("Shell_NotifyIcon", {NIM_ADD});
+    });
     const std::vector<std::string> expected = {
         "SetDlgItemText(1003, pop.example.com)", // the base's exchange of the defaults
         "GetSystemMenu(0)",
@@ -160,7 +143,7 @@ TEST_F(MainWindow, InitialisationAddsAboutThenIconsThenLoadsThenShowsThenAddsThe
     EXPECT_EQ(afx::MF_SEPARATOR, fake::SystemMenu().items[0].flags);
     EXPECT_EQ(res::IDM_ABOUTBOX, fake::SystemMenu().items[1].id);
     // No check runs before Hide and Check.
-    EXPECT_FALSE(Happened("SetTimer"));
+    EXPECT_FALSE(fake::Happened("SetTimer"));
 }
 
 TEST_F(MainWindow, FormShowsStoredValuesAndDefaultsForTheRest) {
@@ -181,8 +164,10 @@ TEST_F(MainWindow, FormShowsStoredValuesAndDefaultsForTheRest) {
 TEST_F(MainWindow, WithoutASystemMenuNothingIsAppendedAndTheRestGoesOn) {
     fake::SystemMenu().missing = true;
     Run([](CMailCheckDlg& window) { Choose(window, afx::IDCANCEL); });
-    EXPECT_FALSE(Happened("AppendMenu"));
-    EXPECT_EQ(2u, fake::EventsStartingWith("SendMessage(128,").size());
+    EXPECT_FALSE(fake::Happened("AppendMenu"));
+    EXPECT_EQ(2u, fake::ShownIf([](const fake::Event& event) {
+                      return event.Is("SendMessage", {WM_SETICON});
+                  }).size());
     EXPECT_EQ(1, fake::Shell().Count(afx::NIM_ADD));
 }
 
@@ -193,7 +178,7 @@ TEST_F(MainWindow, EscapeEndsAtOnceWithoutSavingAndTheTrayIconGoes) {
         Events().clear();
         Choose(window, afx::IDCANCEL);
     });
-    EXPECT_EQ((std::vector<std::string>{"EndDialog(2)"}), fake::EventsStartingWith("EndDialog"));
+    EXPECT_EQ((std::vector<std::string>{"EndDialog(2)"}), fake::Shown({"EndDialog"}));
     EXPECT_TRUE(StoreWrites().empty()) << StoreWrites().front();
     EXPECT_EQ(1, fake::Shell().Count(afx::NIM_DELETE)) << "the tray icon is removed at the end";
 }
@@ -207,7 +192,7 @@ TEST_F(MainWindow, ExitSavesTheFiveValuesAndEnds) {
         Events().clear();
         Choose(window, afx::IDOK);
     });
-    EXPECT_EQ((std::vector<std::string>{"EndDialog(1)"}), fake::EventsStartingWith("EndDialog"));
+    EXPECT_EQ((std::vector<std::string>{"EndDialog(1)"}), fake::Shown({"EndDialog"}));
     const auto* saved = fake::Section(kStoreKey);
     ASSERT_NE(nullptr, saved);
     for (const char* entry : {"Url", "Username", "Password", "CheckTime", "PlaySound"})
@@ -244,7 +229,7 @@ TEST_F(MainWindow, CloseRequestsHideThroughHideAndCheck) {
         });
         EXPECT_FALSE(visibleAfter);
         EXPECT_EQ(std::optional<UINT>(2u * 60000u), period);
-        EXPECT_EQ((std::vector<std::string>{"EndDialog(2)"}), fake::EventsStartingWith("EndDialog"))
+        EXPECT_EQ((std::vector<std::string>{"EndDialog(2)"}), fake::Shown({"EndDialog"}))
             << "only the final Escape ends the run";
         EXPECT_TRUE(StoreWrites().empty());
     }
@@ -260,8 +245,8 @@ TEST_F(MainWindow, CloseWithAnInvalidFormKeepsTheWindowAndArmsNothing) {
         Choose(window, afx::IDCANCEL);
     });
     EXPECT_TRUE(visibleAfter);
-    EXPECT_FALSE(Happened("SetTimer"));
-    EXPECT_FALSE(Happened("ShowWindow(0)"));
+    EXPECT_FALSE(fake::Happened("SetTimer"));
+    EXPECT_FALSE(fake::Happened("ShowWindow", {SW_HIDE}));
     EXPECT_EQ(1u, fake::MessageBoxes().shown.size()) << "the range message";
 }
 
@@ -311,7 +296,7 @@ TEST_F(MainWindow, WithoutATrayHostHideAndCheckMinimizesInsteadOfHiding) {
     });
     EXPECT_TRUE(visible) << "a hidden window without a tray icon could never come back";
     EXPECT_TRUE(iconic);
-    EXPECT_FALSE(Happened("ShowWindow(0)"));
+    EXPECT_FALSE(fake::Happened("ShowWindow", {SW_HIDE}));
     EXPECT_EQ(std::optional<UINT>(5u * 60000u), period) << "the checks run as usual";
 }
 
@@ -340,9 +325,10 @@ TEST_F(MainWindow, TheAboutItemOpensTheAboutBoxOtherSystemCommandsGetTheDefault)
             Choose(window, afx::IDCANCEL);
         });
         EXPECT_EQ(c.aboutBoxes, m_aboutBoxes);
-        const std::string defaulted = "DefWindowProc(274, " + std::to_string(c.command) + ", " +
-                                      std::to_string(0x00400030) + ")";
-        EXPECT_EQ(c.aboutBoxes == 0, Happened(defaulted)) << defaulted;
+        EXPECT_EQ(c.aboutBoxes == 0,
+                  fake::Happened("DefWindowProc",
+                                 {WM_SYSCOMMAND, static_cast<long long>(c.command), 0x00400030}))
+            << "the default handling of system command " << c.command;
         EXPECT_TRUE(visibleAfter) << "the About box leaves the main window as it was";
     }
 }
@@ -378,7 +364,11 @@ TEST_F(MainWindow, PaintingAMinimizedWindowCentresItsIcon) {
                                             "DrawIcon(" + std::to_string(c.x) + ", " +
                                                 std::to_string(c.y) + ", " + kAppIcon + ")",
                                             "EndPaint"}),
-                  Only({"BeginPaint", "SendMessage(39", "DrawIcon", "EndPaint"}));
+                  fake::ShownIf([](const fake::Event& event) {
+                      return event.Is("BeginPaint") ||
+                             event.Is("SendMessage", {WM_ICONERASEBKGND}) || event.Is("DrawIcon") ||
+                             event.Is("EndPaint");
+                  }));
     }
 }
 
@@ -388,8 +378,8 @@ TEST_F(MainWindow, PaintingAWindowThatIsNotMinimizedIsTheDefault) {
         Send(window, WM_PAINT);
         Choose(window, afx::IDCANCEL);
     });
-    EXPECT_FALSE(Happened("BeginPaint"));
-    EXPECT_TRUE(Happened("DefWindowProc(15, 0, 0)"));
+    EXPECT_FALSE(fake::Happened("BeginPaint"));
+    EXPECT_TRUE(fake::Happened("DefWindowProc", {WM_PAINT, 0, 0}));
 }
 
 TEST_F(MainWindow, TheDragImageIsTheApplicationIcon) {
@@ -440,7 +430,7 @@ TEST_F(MainWindow, TheTrayMenusExitSavesAndEndsWhileTheWindowIsHidden) {
         fake::Menu().chosenCommand = afx::IDOK;
         Send(window, res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_RBUTTONUP);
     });
-    EXPECT_EQ((std::vector<std::string>{"EndDialog(1)"}), fake::EventsStartingWith("EndDialog"));
+    EXPECT_EQ((std::vector<std::string>{"EndDialog(1)"}), fake::Shown({"EndDialog"}));
     EXPECT_FALSE(StoreWrites().empty());
 }
 
@@ -453,8 +443,8 @@ TEST_F(MainWindow, OtherCommandsAndHelpChangeNothing) {
         Send(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDC_HIDE_AND_CHECK), 0x0300), 0);
         Send(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(afx::IDOK), 0x0300), 0);
         visible = window.IsWindowVisible();
-        EXPECT_FALSE(Happened("EndDialog"));
-        EXPECT_FALSE(Happened("SetTimer"));
+        EXPECT_FALSE(fake::Happened("EndDialog"));
+        EXPECT_FALSE(fake::Happened("SetTimer"));
         Choose(window, afx::IDCANCEL);
     });
     EXPECT_TRUE(visible);

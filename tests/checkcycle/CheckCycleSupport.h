@@ -31,13 +31,7 @@ protected:
     // A new main window, as at program start: shown, with the idle tray icon.
     void Restart() {
         m_window.reset();
-        fake::ResetWnd();
-        fake::ResetTimers();
-        fake::ResetSounds();
-        fake::ResetShell();
-        fake::ResetIcon();
-        fake::MessageBoxes() = fake::MessageBoxState{};
-        fake::TrayHost() = fake::TrayHostState{};
+        fake::ResetAll();
         m_window = std::make_unique<CMailCheckDlg>();
         fake::AttachWindow(m_window.get(), true);
         ASSERT_TRUE(m_window->m_trayIcon.AddIcon(m_window.get(), 1034, "Mobrik",
@@ -60,16 +54,17 @@ protected:
     // timers, boxes and sounds, and "default(message, id)" for the default handling.
     static std::vector<std::string> Trace() {
         std::vector<std::string> trace;
-        for (const std::string& event : fake::Events()) {
-            const auto icon = event.find(", icon=");
-            if (event.rfind("Shell_NotifyIcon(NIM_MODIFY", 0) == 0 && icon != std::string::npos)
-                trace.push_back("icon " + event.substr(icon + 7, event.size() - icon - 8));
-            else if (event.rfind("DefWindowProc(", 0) == 0)
-                trace.push_back("default(" + event.substr(14, event.rfind(", ") - 14) + ")");
-            else if (event.rfind("Sleep(", 0) == 0 || event.rfind("SetTimer(", 0) == 0 ||
-                     event.rfind("KillTimer(", 0) == 0 || event.rfind("PlaySound(", 0) == 0 ||
-                     event.rfind("MessageBox", 0) == 0 || event.rfind("ShowWindow(", 0) == 0)
-                trace.push_back(event);
+        for (const fake::Event& event : fake::Events()) {
+            if (event.Is("Shell_NotifyIcon", {afx::NIM_MODIFY}))
+                trace.push_back("icon " + std::to_string(event.numbers[2]));
+            else if (event.Is("DefWindowProc"))
+                trace.push_back("default(" + std::to_string(event.numbers[0]) + ", " +
+                                std::to_string(event.numbers[1]) + ")");
+            else if (event.call == "Sleep" || event.call == "SetTimer" ||
+                     event.call == "KillTimer" || event.call == "PlaySound" ||
+                     event.call == "MessageBox" || event.call == "MessageBox closed" ||
+                     event.call == "ShowWindow")
+                trace.push_back(event.shown);
         }
         return trace;
     }

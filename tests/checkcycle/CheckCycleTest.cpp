@@ -109,10 +109,10 @@ TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndClientAsTheyWere) {
         FillForm("other.example.net", "bert", "other", minutes, true);
         fake::Events().clear();
         Window().OnHideAndCheck();
-        EXPECT_EQ(fake::EventsStartingWith("MessageBox(").size(), 1u) << "the form told the user";
-        EXPECT_TRUE(fake::EventsStartingWith("ShowWindow(").empty());
-        EXPECT_TRUE(fake::EventsStartingWith("SetTimer(").empty());
-        EXPECT_TRUE(fake::EventsStartingWith("KillTimer(").empty());
+        EXPECT_EQ(fake::Count("MessageBox"), 1u) << "the form told the user";
+        EXPECT_FALSE(fake::Happened("ShowWindow"));
+        EXPECT_FALSE(fake::Happened("SetTimer"));
+        EXPECT_FALSE(fake::Happened("KillTimer"));
         EXPECT_TRUE(Window().IsWindowVisible());
         EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 420000u);
         EXPECT_EQ(Window().m_pop3.GetServer(), "pop.example.org");
@@ -182,7 +182,7 @@ TEST_F(CheckCycle, TheCountDecidesAgainstThePreviousCheck) {
             const Outcome& want = c.outcomes[i];
             EXPECT_EQ(LastIcon(), want.newMail ? res::IDI_NEW_MAIL : res::IDI_NO_NEW_MAIL);
             EXPECT_EQ(Window().m_nLastCount, want.lastCount);
-            EXPECT_EQ(fake::EventsStartingWith("MessageBox(").size(), c.counts[i] ? 0u : 1u);
+            EXPECT_EQ(fake::Count("MessageBox"), c.counts[i] ? 0u : 1u);
             if (server) {
                 const std::string sent = server->Received();
                 EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
@@ -230,8 +230,8 @@ TEST_F(CheckCycle, NewMailLeavesAPendingRevertAlone) {
     fake::Events().clear();
     Tick(app::CHECK_TIMER);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
-    EXPECT_TRUE(fake::EventsStartingWith("SetTimer(").empty());
-    EXPECT_TRUE(fake::EventsStartingWith("KillTimer(").empty());
+    EXPECT_FALSE(fake::Happened("SetTimer"));
+    EXPECT_FALSE(fake::Happened("KillTimer"));
     EXPECT_EQ(fake::TimerPeriod(Window(), app::REVERT_TIMER), 3500u) << "still pending";
 }
 

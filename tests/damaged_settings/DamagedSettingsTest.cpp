@@ -117,10 +117,8 @@ bool Utf8(const std::string& text) {
 class DamagedStore : public testing::Test {
 protected:
     void SetUp() override {
-        fake::ResetDialog();
+        fake::ResetAll();
         fake::CreateControls(res::IDD_MAIN);
-        fake::MessageBoxes() = {};
-        fake::Events().clear();
 #ifdef _WIN32
         store_test::DeleteAppKey(m_app.m_pszAppName);
 #else
@@ -156,7 +154,7 @@ protected:
 
     static void ExpectNothingShown() {
         EXPECT_TRUE(fake::MessageBoxes().shown.empty()) << fake::MessageBoxes().shown[0].text;
-        EXPECT_TRUE(fake::EventsStartingWith("MessageBox").empty());
+        EXPECT_FALSE(fake::Happened("MessageBox"));
     }
 
     // The window loads, then the user chooses Exit with the form as it was shown.

@@ -45,9 +45,7 @@ protected:
 class Exchange : public testing::Test {
 protected:
     void SetUp() override {
-        fake::ResetWnd();
-        fake::ResetDialog();
-        fake::MessageBoxes() = {};
+        fake::ResetAll();
         fake::CreateControls(res::IDD_MAIN);
     }
 
@@ -175,7 +173,11 @@ TEST_F(Exchange, OtherNoticesOfTheOkControlAreNoCommand) {
     FillForm("10", BST_CHECKED);
     form.Dispatch(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(afx::IDOK), 0x0300 /* EN_CHANGE */), 0);
     EXPECT_TRUE(fake::Dialog().ended.empty());
-    EXPECT_EQ(fake::EventsStartingWith("DefWindowProc(273").size(), 1u) << "the default handling";
+    EXPECT_EQ(fake::ShownIf([](const fake::Event& event) {
+                  return event.Is("DefWindowProc", {WM_COMMAND});
+              }).size(),
+              1u)
+        << "the default handling";
 }
 
 } // namespace

@@ -32,24 +32,16 @@ public:
     using CMailCheckDlg::OnOK;
 };
 
-std::vector<std::string> Only(std::initializer_list<const char*> prefixes) {
-    std::vector<std::string> kept;
-    for (const std::string& event : fake::Events())
-        if (std::any_of(prefixes.begin(), prefixes.end(),
-                        [&event](const char* prefix) { return event.rfind(prefix, 0) == 0; }))
-            kept.push_back(event);
-    return kept;
+// How the calls of these names read, in order.
+std::vector<std::string> Only(std::initializer_list<std::string_view> calls) {
+    return fake::Shown(calls);
 }
 
 class SettingsForm : public testing::Test {
 protected:
     void SetUp() override {
-        fake::ResetApp();
-        fake::ResetProtect();
-        fake::ResetWnd();
-        fake::ResetDialog();
+        fake::ResetAll();
         fake::CreateControls(res::IDD_MAIN);
-        fake::MessageBoxes() = {};
         m_app.SetRegistryKey(settings::kRegistryKey);
     }
 
@@ -125,7 +117,9 @@ TEST_F(SettingsForm, ExitWithAFailingMinutesFieldShowsOneMessageAndSavesNothing)
         EXPECT_EQ(form.m_strPassword, "s3cret");
         EXPECT_EQ(form.m_nCheckMinutes, c.minutesAfter);
         EXPECT_EQ(form.m_bPlaySound, 1) << "the check box comes after the failure";
-        EXPECT_TRUE(Only({"Write", "Protect"}).empty()) << "nothing is written";
+        EXPECT_TRUE(Only({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary", "Protect"})
+                        .empty())
+            << "nothing is written";
         EXPECT_TRUE(fake::Dialog().ended.empty()) << "the window stays open";
         EXPECT_EQ(fake::Section("Halvenox\\Mobrik\\Account"), nullptr);
     }
@@ -143,7 +137,8 @@ TEST_F(SettingsForm, ExitWithAValidFormSavesTheFiveValuesThenEnds) {
         form.OnOK();
 
         EXPECT_TRUE(fake::MessageBoxes().shown.empty());
-        const std::vector<std::string> steps = Only({"Write", "EndDialog"});
+        const std::vector<std::string> steps =
+            Only({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary", "EndDialog"});
         ASSERT_EQ(steps.size(), 6u);
         EXPECT_EQ(steps[0].rfind("WriteProfileString(Account, Url", 0), 0u) << steps[0];
         EXPECT_EQ(steps[1].rfind("WriteProfileString(Account, Username", 0), 0u) << steps[1];

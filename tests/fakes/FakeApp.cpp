@@ -15,6 +15,8 @@ void ResetApp() {
     App() = AppState{};
 }
 
+const ResetWithAll kResetApp(&ResetApp);
+
 const std::map<std::string, afx::ProfileValue>* Section(const std::string& path) {
     const auto it = App().keys.find(path);
     return it == App().keys.end() ? nullptr : &it->second;
@@ -41,11 +43,13 @@ std::map<std::string, ProfileValue>* OpenSection(const afx::CWinApp& app, const 
                        Text(section)];
 }
 
+// Logged as the call with its section and entry, then the value's number (if any).
 afx::BOOL Write(const afx::CWinApp& app, const char* section, const char* entry, ProfileValue value,
-                const std::string& call) {
+                std::string call, std::vector<long long> numbers, std::string shown) {
     auto* values = OpenSection(app, section);
     const bool fails = !values || App().failingWrites.count(Text(entry)) != 0;
-    Record(call + (fails ? " failed" : ""));
+    Record(std::move(call), std::move(numbers), {Text(section), Text(entry)}, fails,
+           shown + (fails ? " failed" : ""));
     if (fails)
         return afx::FALSE;
     (*values)[Text(entry)] = std::move(value);
@@ -92,7 +96,7 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
     const std::string text = fake::Text(lpszValue);
     ProfileValue value{ProfileValue::Type::Text, {text.begin(), text.end()}};
     value.data.push_back(0);
-    return fake::Write(*this, lpszSection, lpszEntry, std::move(value),
+    return fake::Write(*this, lpszSection, lpszEntry, std::move(value), "WriteProfileString", {},
                        "WriteProfileString(" + fake::Text(lpszSection) + ", " +
                            fake::Text(lpszEntry) + ", \"" + text + "\")");
 }
@@ -102,7 +106,7 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     ProfileValue value{ProfileValue::Type::Number, {}};
     for (int shift = 0; shift < 32; shift += 8)
         value.data.push_back(static_cast<BYTE>((number >> shift) & 0xFFu));
-    return fake::Write(*this, lpszSection, lpszEntry, std::move(value),
+    return fake::Write(*this, lpszSection, lpszEntry, std::move(value), "WriteProfileInt", {nValue},
                        "WriteProfileInt(" + fake::Text(lpszSection) + ", " + fake::Text(lpszEntry) +
                            ", " + std::to_string(nValue) + ")");
 }
@@ -110,6 +114,7 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
 BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry,
                                  const std::vector<BYTE>& bytes) {
     return fake::Write(*this, lpszSection, lpszEntry, {ProfileValue::Type::Binary, bytes},
+                       "WriteProfileBinary", {static_cast<long long>(bytes.size())},
                        "WriteProfileBinary(" + fake::Text(lpszSection) + ", " +
                            fake::Text(lpszEntry) + ", " + std::to_string(bytes.size()) + " bytes)");
 }

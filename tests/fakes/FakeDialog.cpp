@@ -17,6 +17,8 @@ void ResetDialog() {
     Dialog() = DialogState{};
 }
 
+const ResetWithAll kResetDialog(&ResetDialog);
+
 void CreateControls(UINT nIDTemplate) {
     if (const afx::DialogTemplate* dialogTemplate = afx::FindDialogResource(nIDTemplate))
         for (const auto& control : dialogTemplate->controls)
@@ -39,7 +41,7 @@ Control* Find(int nID) {
 namespace afx {
 
 std::intptr_t CDialog::DoModal() {
-    fake::Record("DoModal(" + std::to_string(m_nIDTemplate) + ")");
+    fake::Record("DoModal", {static_cast<long long>(m_nIDTemplate)});
     if (m_hWnd)
         return -1;
     fake::AttachWindow(this, !m_bStartHidden);
@@ -63,7 +65,7 @@ void CDialog::StartHidden() {
 }
 
 void CDialog::EndDialog(int nResult) {
-    fake::Record("EndDialog(" + std::to_string(nResult) + ")");
+    fake::Record("EndDialog", {nResult});
     fake::Dialog().ended.push_back(nResult);
 }
 
@@ -85,8 +87,7 @@ BOOL CDialog::SetDlgItemText(int nID, LPCTSTR lpszString) {
     fake::Control* control = fake::Find(nID);
     if (!control)
         return FALSE;
-    fake::Record("SetDlgItemText(" + std::to_string(nID) + ", " + (lpszString ? lpszString : "") +
-                 ")");
+    fake::Record("SetDlgItemText", {nID}, {lpszString ? lpszString : ""});
     control->text = lpszString ? lpszString : "";
     control->selStart = control->selEnd = 0;
     return TRUE;
@@ -101,8 +102,7 @@ BOOL CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
     fake::Control* control = fake::Find(nIDButton);
     if (!control)
         return FALSE;
-    fake::Record("CheckDlgButton(" + std::to_string(nIDButton) + ", " + std::to_string(nCheck) +
-                 ")");
+    fake::Record("CheckDlgButton", {nIDButton, static_cast<long long>(nCheck)});
     control->check = nCheck;
     return TRUE;
 }
@@ -110,7 +110,7 @@ BOOL CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
 BOOL CDialog::GotoDlgCtrl(int nID) {
     if (!fake::Find(nID))
         return FALSE;
-    fake::Record("GotoDlgCtrl(" + std::to_string(nID) + ")");
+    fake::Record("GotoDlgCtrl", {nID});
     fake::Dialog().focus = nID;
     return TRUE;
 }
@@ -119,8 +119,7 @@ BOOL CDialog::SetDlgItemSel(int nID, int nStartChar, int nEndChar) {
     fake::Control* control = fake::Find(nID);
     if (!control)
         return FALSE;
-    fake::Record("SetDlgItemSel(" + std::to_string(nID) + ", " + std::to_string(nStartChar) + ", " +
-                 std::to_string(nEndChar) + ")");
+    fake::Record("SetDlgItemSel", {nID, nStartChar, nEndChar});
     const int length = static_cast<int>(control->text.size());
     control->selStart = std::min(nStartChar, length);
     control->selEnd = nEndChar < 0 ? length : std::min(nEndChar, length);

@@ -15,12 +15,14 @@ void ResetIcon() {
     Icon() = IconState{};
 }
 
+const ResetWithAll kResetIcon(&ResetIcon);
+
 } // namespace fake
 
 namespace afx {
 
 HICON LoadIcon(UINT nIDResource) {
-    fake::Record("LoadIcon(" + std::to_string(nIDResource) + ")");
+    fake::Record("LoadIcon", {static_cast<long long>(nIDResource)});
     if (nIDResource == 0 || nIDResource > 0xFFFFu || fake::Icon().missing.count(nIDResource))
         return nullptr;
     return fake::IconHandle(nIDResource);

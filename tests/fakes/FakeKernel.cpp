@@ -11,6 +11,8 @@ KernelState& Kernel() {
     return state;
 }
 
+const ResetWithAll kResetKernel([] { Kernel() = KernelState{}; });
+
 } // namespace fake
 
 namespace afx {
@@ -20,7 +22,7 @@ DWORD GetVersion() {
 }
 
 void Sleep(DWORD milliseconds) {
-    fake::Record("Sleep(" + std::to_string(milliseconds) + ")");
+    fake::Record("Sleep", {static_cast<long long>(milliseconds)});
 }
 
 } // namespace afx

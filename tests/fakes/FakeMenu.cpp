@@ -57,12 +57,14 @@ void ResetMenu() {
     Records().clear();
 }
 
+const ResetWithAll kResetMenu(&ResetMenu);
+
 } // namespace fake
 
 namespace afx {
 
 HMENU LoadMenu(UINT nIDResource) {
-    fake::Record("LoadMenu(" + std::to_string(nIDResource) + ")");
+    fake::Record("LoadMenu", {static_cast<long long>(nIDResource)});
     const afx::MenuResource* resource = afx::FindMenuResource(nIDResource);
     if (!resource || fake::Menu().missingMenu)
         return nullptr;
@@ -73,7 +75,7 @@ HMENU LoadMenu(UINT nIDResource) {
 }
 
 HMENU GetSubMenu(HMENU hMenu, int nPos) {
-    fake::Record("GetSubMenu(" + std::to_string(nPos) + ")");
+    fake::Record("GetSubMenu", {nPos});
     const fake::MenuRecord* record = fake::Find(hMenu);
     if (!record || record->popup >= 0 || nPos < 0 ||
         static_cast<std::size_t>(nPos) >= record->resource->popups.size() ||
@@ -88,8 +90,10 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
 }
 
 BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
-    fake::Record("SetMenuDefaultItem(" + std::to_string(uItem) +
-                 (fByPos ? ", byPosition)" : ", byCommand)"));
+    fake::Record("SetMenuDefaultItem",
+                 {static_cast<long long>(uItem), static_cast<long long>(fByPos)}, {}, false,
+                 "SetMenuDefaultItem(" + std::to_string(uItem) +
+                     (fByPos ? ", byPosition)" : ", byCommand)"));
     fake::MenuRecord* record = fake::Find(hMenu);
     if (!record || record->popup < 0)
         return FALSE;
@@ -109,8 +113,9 @@ BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, HWND hWnd,
                     const RECT* /*prcRect*/) {
-    fake::Record("TrackPopupMenu(flags=" + std::to_string(uFlags) + ", x=" + std::to_string(x) +
-                 ", y=" + std::to_string(y) + ")");
+    fake::Record("TrackPopupMenu", {static_cast<long long>(uFlags), x, y}, {}, false,
+                 "TrackPopupMenu(flags=" + std::to_string(uFlags) + ", x=" + std::to_string(x) +
+                     ", y=" + std::to_string(y) + ")");
     const fake::MenuRecord* record = fake::Find(hMenu);
     if (!record || record->popup < 0 || !IsWindow(hWnd))
         return FALSE;
@@ -129,7 +134,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, H
 }
 
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
-    fake::Record("GetMenuItemID(" + std::to_string(nPos) + ")");
+    fake::Record("GetMenuItemID", {nPos});
     const fake::MenuRecord* record = fake::Find(hMenu);
     const afx::MenuItem* item = record ? fake::ItemAt(*record, nPos) : nullptr;
     if (!item)

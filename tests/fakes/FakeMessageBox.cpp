@@ -9,10 +9,12 @@ MessageBoxState& MessageBoxes() {
     return state;
 }
 
+const ResetWithAll kResetMessageBoxes([] { MessageBoxes() = MessageBoxState{}; });
+
 namespace {
 
 int Show(ShownBox box) {
-    Record("MessageBox(" + box.text + ")");
+    Record("MessageBox", {}, {box.text});
     MessageBoxes().shown.push_back(std::move(box));
     if (auto whileOpen = MessageBoxes().whileOpen) {
         MessageBoxes().whileOpen = nullptr; // one box runs it once

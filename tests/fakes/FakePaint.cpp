@@ -11,6 +11,8 @@ PaintState& Paint() {
     return state;
 }
 
+const ResetWithAll kResetPaint([] { Paint() = PaintState{}; });
+
 } // namespace fake
 
 namespace afx {
@@ -24,8 +26,8 @@ CPaintDC::~CPaintDC() {
 }
 
 BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {
-    fake::Record("DrawIcon(" + std::to_string(x) + ", " + std::to_string(y) + ", " +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(hIcon)) + ")");
+    fake::Record("DrawIcon",
+                 {x, y, static_cast<long long>(reinterpret_cast<std::uintptr_t>(hIcon))});
     return TRUE;
 }
 

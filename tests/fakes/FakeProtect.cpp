@@ -17,6 +17,8 @@ void ResetProtect() {
     Protection() = ProtectState{};
 }
 
+const ResetWithAll kResetProtect(&ResetProtect);
+
 namespace {
 
 // A block: this tag, the user's name, a zero byte, then the bytes each turned
@@ -34,8 +36,10 @@ afx::BYTE Flip(afx::BYTE byte) {
 namespace afx {
 
 std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
-    fake::Record("Protect(" + std::to_string(bytes.size()) + " bytes)" +
-                 (fake::Protection().protectFails ? " failed" : ""));
+    fake::Record("Protect", {static_cast<long long>(bytes.size())}, {},
+                 fake::Protection().protectFails,
+                 "Protect(" + std::to_string(bytes.size()) + " bytes)" +
+                     (fake::Protection().protectFails ? " failed" : ""));
     if (fake::Protection().protectFails)
         return std::nullopt;
     std::vector<BYTE> block(fake::kTag.begin(), fake::kTag.end());
@@ -52,7 +56,8 @@ std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
 std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL bMayAsk,
                                            UnprotectFailure* pFailure) {
     if (fake::Protection().unprotectFailsForNow) {
-        fake::Record(bMayAsk ? "Unprotect asking failed for now" : "Unprotect failed for now");
+        fake::Record("Unprotect", {bMayAsk}, {"for now"}, true,
+                     bMayAsk ? "Unprotect asking failed for now" : "Unprotect failed for now");
         if (pFailure)
             *pFailure = UnprotectFailure::ForNow;
         return std::nullopt;
@@ -62,7 +67,8 @@ std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL 
     header.push_back(0);
     const bool opens = !fake::Protection().unprotectFails && block.size() >= header.size() &&
                        std::equal(header.begin(), header.end(), block.begin());
-    fake::Record(std::string("Unprotect") + (bMayAsk ? " asking" : "") + (opens ? "" : " failed"));
+    fake::Record("Unprotect", {bMayAsk}, {}, !opens,
+                 std::string(bMayAsk ? "Unprotect asking" : "Unprotect") + (opens ? "" : " failed"));
     if (pFailure)
         *pFailure = opens ? UnprotectFailure::None : UnprotectFailure::ForGood;
     if (!opens)

@@ -16,6 +16,8 @@ void ResetShell() {
     Shell() = ShellState{};
 }
 
+const ResetWithAll kResetShell(&ResetShell);
+
 bool ShellState::Last(afx::DWORD message, afx::NOTIFYICONDATA* data) const {
     for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
         if (it->message == message) {
@@ -57,9 +59,13 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData) {
     NOTIFYICONDATA data{};
     if (lpData)
         std::memcpy(&data, lpData, sizeof data);
-    fake::Record("Shell_NotifyIcon(" + fake::NotifyMessageName(dwMessage) +
-                 ", flags=" + std::to_string(data.uFlags) +
-                 ", icon=" + std::to_string(fake::IconIdOf(data.hIcon)) + ")");
+    const UINT icon = fake::IconIdOf(data.hIcon);
+    fake::Record("Shell_NotifyIcon",
+                 {static_cast<long long>(dwMessage), static_cast<long long>(data.uFlags),
+                  static_cast<long long>(icon)},
+                 {}, false,
+                 "Shell_NotifyIcon(" + fake::NotifyMessageName(dwMessage) + ", flags=" +
+                     std::to_string(data.uFlags) + ", icon=" + std::to_string(icon) + ")");
     fake::Shell().calls.push_back({dwMessage, data});
     if (!lpData)
         return FALSE;

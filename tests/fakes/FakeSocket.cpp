@@ -1,5 +1,7 @@
 #include "tests/fakes/FakeSocket.h"
 
+#include "tests/fakes/EventLog.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,8 @@ SocketState& Socket() {
 void ResetSocket() {
     Socket() = SocketState{};
 }
+
+const ResetWithAll kResetSocket(&ResetSocket);
 
 } // namespace fake
 

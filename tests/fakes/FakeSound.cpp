@@ -18,6 +18,8 @@ void ResetSounds() {
     Sounds() = SoundState{};
 }
 
+const ResetWithAll kResetSounds(&ResetSounds);
+
 } // namespace fake
 
 namespace afx {
@@ -28,7 +30,8 @@ BOOL PlaySound(LPCTSTR pszSound, HINSTANCE hmod, DWORD fdwSound) {
         return FALSE; // this program names sounds by number only
     char flags[16];
     std::snprintf(flags, sizeof flags, "0x%lX", static_cast<unsigned long>(fdwSound));
-    fake::Record("PlaySound(" + std::to_string(number) + ", " + flags + ")");
+    fake::Record("PlaySound", {static_cast<long long>(number), static_cast<long long>(fdwSound)},
+                 {}, false, "PlaySound(" + std::to_string(number) + ", " + flags + ")");
     fake::Sounds().played.push_back({static_cast<WORD>(number), hmod, fdwSound});
     return TRUE;
 }

@@ -17,6 +17,8 @@ void ResetTimers() {
     Timers() = TimerState{};
 }
 
+const ResetWithAll kResetTimers(&ResetTimers);
+
 std::optional<UINT> TimerPeriod(const CWnd& wnd, UINT_PTR id) {
     const auto& running = Timers().running;
     const auto it = running.find({wnd.GetSafeHwnd(), id});
@@ -37,13 +39,13 @@ bool FireTimer(CWnd& wnd, UINT_PTR id) {
 namespace afx {
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* /*lpfnTimer*/) {
-    fake::Record("SetTimer(" + std::to_string(nIDEvent) + ", " + std::to_string(nElapse) + ")");
+    fake::Record("SetTimer", {static_cast<long long>(nIDEvent), static_cast<long long>(nElapse)});
     fake::Timers().running[{m_hWnd, nIDEvent}] = nElapse;
     return nIDEvent == 0 ? 1 : nIDEvent;
 }
 
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
-    fake::Record("KillTimer(" + std::to_string(nIDEvent) + ")");
+    fake::Record("KillTimer", {static_cast<long long>(nIDEvent)});
     return fake::Timers().running.erase({m_hWnd, nIDEvent}) > 0 ? TRUE : FALSE;
 }
 

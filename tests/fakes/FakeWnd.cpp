@@ -40,6 +40,8 @@ void ResetWnd() {
     Events().clear();
 }
 
+const ResetWithAll kResetWnd(&ResetWnd);
+
 void PumpPosted() {
     while (!Wnd().posted.empty()) {
         const PostedMessage next = Wnd().posted.front();
@@ -93,8 +95,8 @@ BOOL CWnd::DestroyWindow() {
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    fake::Record("DefWindowProc(" + std::to_string(message) + ", " + std::to_string(wParam) + ", " +
-                 std::to_string(lParam) + ")");
+    fake::Record("DefWindowProc",
+                 {static_cast<long long>(message), static_cast<long long>(wParam), lParam});
     return 0;
 }
 
@@ -102,7 +104,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     fake::Window* window = fake::Find(m_hWnd);
     if (!window)
         return FALSE;
-    fake::Record("ShowWindow(" + std::to_string(nCmdShow) + ")");
+    fake::Record("ShowWindow", {nCmdShow});
     const BOOL wasVisible = window->visible ? TRUE : FALSE;
     window->visible = nCmdShow != SW_HIDE;
     if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED)
@@ -123,8 +125,8 @@ BOOL CWnd::IsIconic() const {
 }
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    fake::Record("SendMessage(" + std::to_string(message) + ", " + std::to_string(wParam) + ", " +
-                 std::to_string(lParam) + ")");
+    fake::Record("SendMessage",
+                 {static_cast<long long>(message), static_cast<long long>(wParam), lParam});
     CWnd* wnd = CWnd::FromHandle(hWnd);
     return wnd ? wnd->Dispatch(message, wParam, lParam) : 0;
 }
@@ -132,8 +134,8 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!fake::Find(hWnd))
         return FALSE;
-    fake::Record("PostMessage(" + std::to_string(message) + ", " + std::to_string(wParam) + ", " +
-                 std::to_string(lParam) + ")");
+    fake::Record("PostMessage",
+                 {static_cast<long long>(message), static_cast<long long>(wParam), lParam});
     fake::Wnd().posted.push_back({hWnd, message, wParam, lParam});
     return TRUE;
 }

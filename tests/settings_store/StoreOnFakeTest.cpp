@@ -59,10 +59,7 @@ void ExpectDefaults(const Record& record) {
 class StoreOnFake : public testing::Test {
 protected:
     void SetUp() override {
-        fake::ResetApp();
-        fake::ResetProtect();
-        fake::Events().clear();
-        fake::MessageBoxes() = {};
+        fake::ResetAll();
         m_app.emplace(); // after the reset: named after the fake's program file
         m_app->SetRegistryKey("Halvenox");
     }
@@ -78,7 +75,9 @@ protected:
             return nullptr;
         return &values->at(entry);
     }
-    std::vector<std::string> Writes() { return fake::EventsStartingWith("Write"); }
+    std::vector<std::string> Writes() {
+        return fake::Shown({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary"});
+    }
 
     std::optional<afx::CWinApp> m_app;
 };
@@ -239,8 +238,8 @@ TEST_F(StoreOnFake, AnEmptyPasswordIsBinaryWithoutDataAndNeedsNoProtection) {
     EXPECT_TRUE(stored->data.empty());
     fake::Events().clear();
     EXPECT_EQ(Load().password, "");
-    EXPECT_TRUE(fake::EventsStartingWith("Protect").empty());
-    EXPECT_TRUE(fake::EventsStartingWith("Unprotect").empty());
+    EXPECT_FALSE(fake::Happened("Protect"));
+    EXPECT_FALSE(fake::Happened("Unprotect"));
 }
 
 TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
@@ -297,7 +296,7 @@ TEST_F(StoreOnFake, FailingProtectionLeavesThePasswordUntouched) {
         ASSERT_NE(Stored(settings::kPasswordEntry), nullptr);
         EXPECT_EQ(Stored(settings::kPasswordEntry)->type, previous.type);
         EXPECT_EQ(Stored(settings::kPasswordEntry)->data, previous.data);
-        EXPECT_TRUE(fake::EventsStartingWith("WriteProfileBinary").empty());
+        EXPECT_FALSE(fake::Happened("WriteProfileBinary"));
         EXPECT_EQ(Writes().size(), 4u) << "the other four values are written";
     }
 }

@@ -24,9 +24,7 @@ constexpr const char* kAccount = "Halvenox\\Mobrik\\Account";
 class WindowStore : public testing::Test {
 protected:
     void SetUp() override {
-        fake::ResetApp();
-        fake::ResetProtect();
-        fake::Events().clear();
+        fake::ResetAll();
         m_app.emplace();
         m_app->SetRegistryKey("Halvenox");
         ASSERT_EQ(afx::AfxGetApp(), &*m_app);
@@ -68,7 +66,8 @@ TEST_F(WindowStore, StoredValuesReachTheMembersAndGoBackInOrder) {
     dlg.m_nCheckMinutes = 12;
     fake::Events().clear();
     dlg.SaveSettings();
-    const auto writes = fake::EventsStartingWith("Write");
+    const auto writes =
+        fake::Shown({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary"});
     ASSERT_EQ(writes.size(), 5u);
     EXPECT_EQ(writes[0], R"(WriteProfileString(Account, Url, ""))");
     EXPECT_EQ(writes[1], R"(WriteProfileString(Account, Username, "jdoe"))");

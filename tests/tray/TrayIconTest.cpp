@@ -57,11 +57,7 @@ bool IsAllZero(const NOTIFYICONDATA& data) {
 class TrayIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake::ResetWnd();
-        fake::ResetShell();
-        fake::ResetIcon();
-        fake::ResetMenu();
-        fake::Kernel().version = 0x0000000A;
+        fake::ResetAll();
         fake::AttachWindow(&m_owner);
     }
 
@@ -199,19 +195,19 @@ TEST_F(TrayIconTest, ChangeByHandleSendsOnlyTheImageAndKeepsTipAndCallback) {
     EXPECT_EQ(sent.uID, kId);
     EXPECT_EQ(sent.uCallbackMessage, kCallback);
     EXPECT_STREQ(sent.szTip, kTip);
-    EXPECT_EQ(fake::Events(),
+    EXPECT_EQ(fake::Shown(),
               (std::vector<std::string>{"Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=134)"}));
 }
 
 TEST_F(TrayIconTest, ChangeByIdLoadsTheSharedIconEvenWhenNotShown) {
     ProbedTrayIcon tray;
     EXPECT_FALSE(tray.ChangeIcon(static_cast<WORD>(res::IDI_NEW_MAIL)));
-    EXPECT_EQ(fake::Events(), (std::vector<std::string>{"LoadIcon(130)"}));
+    EXPECT_EQ(fake::Shown(), (std::vector<std::string>{"LoadIcon(130)"}));
     EXPECT_EQ(Sent(), 0);
 
     AddAndForget(tray);
     EXPECT_TRUE(tray.ChangeIcon(static_cast<WORD>(res::IDI_NO_NEW_MAIL)));
-    EXPECT_EQ(fake::Events(),
+    EXPECT_EQ(fake::Shown(),
               (std::vector<std::string>{"LoadIcon(135)",
                                         "Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=135)"}));
 }
@@ -257,7 +253,7 @@ TEST_F(TrayIconTest, DestructionRemovesAShownIconAlsoAfterTheOwnerWindowIsGone) 
         m_owner.DestroyWindow();
         fake::Events().clear();
     }
-    EXPECT_EQ(fake::Events(),
+    EXPECT_EQ(fake::Shown(),
               (std::vector<std::string>{"Shell_NotifyIcon(NIM_DELETE, flags=0, icon=129)"}));
 }
 
@@ -279,17 +275,17 @@ TEST_F(TrayIconTest, RightButtonReleaseOpensTheMenuAtThePointerAfterRaisingTheOw
     AddAndForget(tray);
     fake::Wnd().cursor = {640, 712};
     EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(WM_RBUTTONUP)), 1);
-    EXPECT_EQ(fake::Events(), (std::vector<std::string>{
-                                  "LoadMenu(132)",
-                                  "GetSubMenu(0)",
-                                  "SetMenuDefaultItem(0, byPosition)",
-                                  "GetCursorPos",
-                                  "SetForegroundWindow",
-                                  "TrackPopupMenu(flags=0, x=640, y=712)",
-                                  "TrackPopupMenu closed",
-                                  "PostMessage(1024, 0, 0)",
-                                  "DestroyMenu",
-                              }));
+    EXPECT_EQ(fake::Shown(), (std::vector<std::string>{
+                                 "LoadMenu(132)",
+                                 "GetSubMenu(0)",
+                                 "SetMenuDefaultItem(0, byPosition)",
+                                 "GetCursorPos",
+                                 "SetForegroundWindow",
+                                 "TrackPopupMenu(flags=0, x=640, y=712)",
+                                 "TrackPopupMenu closed",
+                                 "PostMessage(1024, 0, 0)",
+                                 "DestroyMenu",
+                             }));
     ASSERT_EQ(fake::Menu().tracked.size(), 1u);
     EXPECT_EQ(fake::Menu().tracked[0].owner, m_owner.m_hWnd);
     EXPECT_EQ(fake::Menu().tracked[0].defaultPosition, 0) << "Show/Hide is the default item";
@@ -335,14 +331,14 @@ TEST_F(TrayIconTest, LeftDoubleClickSendsTheFirstCommandAtOnceWithoutAMenu) {
     ProbedTrayIcon tray;
     AddAndForget(tray);
     EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(WM_LBUTTONDBLCLK)), 1);
-    EXPECT_EQ(fake::Events(), (std::vector<std::string>{
-                                  "LoadMenu(132)",
-                                  "GetSubMenu(0)",
-                                  "SetForegroundWindow",
-                                  "GetMenuItemID(0)",
-                                  "SendMessage(273, 40001, 0)",
-                                  "DestroyMenu",
-                              }));
+    EXPECT_EQ(fake::Shown(), (std::vector<std::string>{
+                                 "LoadMenu(132)",
+                                 "GetSubMenu(0)",
+                                 "SetForegroundWindow",
+                                 "GetMenuItemID(0)",
+                                 "SendMessage(273, 40001, 0)",
+                                 "DestroyMenu",
+                             }));
     EXPECT_EQ(m_owner.received, (std::vector<Received>{{WM_COMMAND, res::ID_SHOW_HIDE, 0}}))
         << "handled before the notification returns";
     EXPECT_TRUE(fake::Wnd().posted.empty());
@@ -377,10 +373,10 @@ TEST_F(TrayIconTest, AMissingMenuOrPopupReturnsZeroAndShowsAndSendsNothing) {
             fake::Menu().missingMenu = c.missingMenu;
             fake::Menu().missingPopup = c.missingPopup;
             EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(mouse)), 0);
-            for (const std::string& event : fake::Events())
-                EXPECT_TRUE(event.rfind("LoadMenu", 0) == 0 || event.rfind("GetSubMenu", 0) == 0 ||
-                            event == "DestroyMenu")
-                    << event;
+            for (const fake::Event& event : fake::Events())
+                EXPECT_TRUE(event.Is("LoadMenu") || event.Is("GetSubMenu") ||
+                            event.Is("DestroyMenu"))
+                    << event.shown;
             EXPECT_TRUE(fake::Menu().tracked.empty());
             EXPECT_TRUE(fake::Wnd().posted.empty());
             EXPECT_TRUE(m_owner.received.empty());
