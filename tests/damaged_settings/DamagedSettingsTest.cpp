@@ -11,7 +11,6 @@
 #include "settings/Defaults.h"
 #include "settings/LegacyPassword.h"
 #include "settings/SettingsStore.h"
-#include "tests/damaged_settings/StoreDamage.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeDialog.h"
 #include "tests/fakes/FakeMessageBox.h"
@@ -37,7 +36,32 @@
 #include <unistd.h>
 #endif
 
-using namespace afx;
+// What the test does to the platform's store itself (at the end of this file, where
+// the platform's own headers cannot reach the rest of it).
+namespace damaged {
+
+#ifdef _WIN32
+// Stores data of that type, byte for byte, as a value of the application's
+// "Account" key, creating the key path.
+bool PutValue(const std::string& appName, const char* entry, unsigned long type,
+              const std::string& data);
+// Registry value types, as Windows numbers them.
+constexpr unsigned long kRegNone = 0;
+constexpr unsigned long kRegSz = 1;
+constexpr unsigned long kRegExpandSz = 2;
+constexpr unsigned long kRegBinary = 3;
+constexpr unsigned long kRegDword = 4;
+constexpr unsigned long kRegMultiSz = 7;
+constexpr unsigned long kRegQword = 11;
+#else
+// Sets or clears a file's immutable attribute, which stops writes, renames and
+// removal even by root; false when the file system or the caller may not.
+bool SetImmutable(const std::string& path, bool on);
+// Whether the file can be opened for writing now.
+bool Writable(const std::string& path);
+#endif
+
+} // namespace damaged
 
 namespace {
 
@@ -142,7 +166,7 @@ protected:
     Loaded Load() {
         Form form;
         form.LoadSettings();
-        form.UpdateData(FALSE);
+        form.UpdateData(afx::FALSE);
         ExpectNothingShown();
         return {std::string(form.m_strServer.View()),
                 std::string(form.m_strUser.View()),
@@ -161,7 +185,7 @@ protected:
     void LoadThenExit() {
         Form form;
         form.LoadSettings();
-        form.UpdateData(FALSE);
+        form.UpdateData(afx::FALSE);
         form.OnOK();
         ExpectNothingShown();
         EXPECT_EQ(fake::Dialog().ended, std::vector<int>{afx::IDOK}) << "Exit ends the window";
@@ -227,23 +251,22 @@ Damage Registry(const std::string& name, unsigned long type, const std::string& 
 }
 
 std::vector<Damage> Damages() {
-    using namespace damaged;
     const std::string random = Random(257, 8);
     return {
-        Registry("a number", kRegDword, std::string("\x2A\0\0\0", 4)),
-        Registry("a text", kRegSz, std::string("12\0", 3)),
-        Registry("a text of four bytes", kRegSz, std::string("abc\0", 4)),
-        Registry("binary", kRegBinary, "\x01\x02\x03"),
-        Registry("several texts", kRegMultiSz, std::string("a\0b\0\0", 5)),
-        Registry("a 64-bit number", kRegQword, std::string("\x07\0\0\0\0\0\0\0", 8)),
-        Registry("an expandable text", kRegExpandSz, std::string("%TEMP%\0", 7)),
-        Registry("no type", kRegNone, ""),
-        Registry("an empty text", kRegSz, ""),
-        Registry("an empty number", kRegDword, ""),
-        Registry("empty binary", kRegBinary, ""),
-        Registry("1 MB of text", kRegSz, kHuge + '\0'),
-        Registry("random binary", kRegBinary, random),
-        Registry("random text", kRegSz, random),
+        Registry("a number", damaged::kRegDword, std::string("\x2A\0\0\0", 4)),
+        Registry("a text", damaged::kRegSz, std::string("12\0", 3)),
+        Registry("a text of four bytes", damaged::kRegSz, std::string("abc\0", 4)),
+        Registry("binary", damaged::kRegBinary, "\x01\x02\x03"),
+        Registry("several texts", damaged::kRegMultiSz, std::string("a\0b\0\0", 5)),
+        Registry("a 64-bit number", damaged::kRegQword, std::string("\x07\0\0\0\0\0\0\0", 8)),
+        Registry("an expandable text", damaged::kRegExpandSz, std::string("%TEMP%\0", 7)),
+        Registry("no type", damaged::kRegNone, ""),
+        Registry("an empty text", damaged::kRegSz, ""),
+        Registry("an empty number", damaged::kRegDword, ""),
+        Registry("empty binary", damaged::kRegBinary, ""),
+        Registry("1 MB of text", damaged::kRegSz, kHuge + '\0'),
+        Registry("random binary", damaged::kRegBinary, random),
+        Registry("random text", damaged::kRegSz, random),
     };
 }
 
@@ -428,3 +451,54 @@ TEST_F(DamagedStore, AFolderInPlaceOfTheFileLoadsDefaultsAndExitStillEnds) {
 #endif
 
 } // namespace
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace damaged {
+
+#ifdef _WIN32
+bool PutValue(const std::string& appName, const char* entry, unsigned long type,
+              const std::string& data) {
+    const std::string path = "software\\Halvenox\\" + appName + "\\Account";
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    static const BYTE none = 0;
+    const BYTE* bytes = data.empty() ? &none : reinterpret_cast<const BYTE*>(data.data());
+    const bool stored = ::RegSetValueExA(key, entry, 0, type, bytes,
+                                         static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    return stored;
+}
+#else
+bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+bool Writable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+#endif
+
+} // namespace damaged

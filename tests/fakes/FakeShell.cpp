@@ -53,8 +53,9 @@ std::string NotifyMessageName(afx::DWORD message) {
 
 namespace afx {
 
-// Recorded as "Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=134)": the icon is the
-// id of a handle from the fake LoadIcon, 0 for any other.
+// Logged with the numbers message, flags and icon, read as
+// "Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=134)": the icon is the id of a handle
+// from the fake LoadIcon, 0 for any other.
 BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData) {
     NOTIFYICONDATA data{};
     if (lpData)

@@ -1,5 +1,5 @@
-// What the store's tests need to see of the platform itself, kept apart so that
-// no test file mixes <windows.h> with the Part headers' `using namespace afx`.
+// What the store's tests need to see of the platform itself (store_platform_support,
+// also linked by tests/damaged_settings).
 #pragma once
 
 #include <optional>

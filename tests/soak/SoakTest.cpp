@@ -5,7 +5,6 @@
 // flat after the first sample. MOBRIK_SOAK_CHECKS sets the number of checks
 // (tools/soak.sh: 10,000; the test run: 500).
 #include "tests/checkcycle/CheckCycleSupport.h"
-#include "tests/soak/Sampling.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +17,64 @@
 #include <string>
 #include <vector>
 
-using namespace afx;
+#ifdef _WIN32
+#include "framework/win32/Win32.h" // after the framework's headers
+
+#include <psapi.h>
+
+#include <cstdint>
+#else
+#include <malloc.h>
+#endif
 
 using namespace checkcycle_test;
+
+// What the soak samples of its own process.
+namespace soak {
+
+struct Sample {
+    long long residentKb = -1; // resident memory; -1 where it cannot be read
+    int openHandles = -1;      // open file descriptors (Windows: handles); -1 likewise
+    long long heapBytes = -1;  // bytes allocated and not freed (glibc); -1 likewise
+};
+
+#ifdef _WIN32
+Sample TakeSample() {
+    Sample sample;
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))
+        sample.residentKb = static_cast<long long>(memory.WorkingSetSize / 1024);
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles) && handles > 0) {
+        sample.openHandles = static_cast<int>(handles);
+    } else if (const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        // Wine counts no handles; it numbers a new one from the lowest free slot, so
+        // that number grows with every handle left open.
+        sample.openHandles = static_cast<int>(reinterpret_cast<std::uintptr_t>(probe) / 4);
+        CloseHandle(probe);
+    }
+    return sample;
+}
+#else
+Sample TakeSample() {
+    Sample sample;
+#if defined(__GLIBC__)
+    sample.heapBytes = static_cast<long long>(mallinfo2().uordblks);
+#endif
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            sample.residentKb = std::stoll(line.substr(6));
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    sample.openHandles = count - 1; // the directory being listed
+    return sample;
+}
+#endif
+
+} // namespace soak
 namespace fs = std::filesystem;
 
 namespace {
