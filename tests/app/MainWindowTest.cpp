@@ -520,7 +520,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
             c.user(window);
             Choose(window, afx::IDOK);
         });
-        EXPECT_EQ(fake::EventsStartingWith("Unprotect"), c.opened);
+        EXPECT_EQ(fake::Shown({"Unprotect"}), c.opened);
         fake::Protection() = fake::ProtectState{};
         ASSERT_NE(fake::Section(kStoreKey), nullptr);
         const auto found = fake::Section(kStoreKey)->find("Password");

@@ -137,14 +137,21 @@ TEST_F(SettingsForm, ExitWithAValidFormSavesTheFiveValuesThenEnds) {
         form.OnOK();
 
         EXPECT_TRUE(fake::MessageBoxes().shown.empty());
-        const std::vector<std::string> steps =
-            Only({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary", "EndDialog"});
+        // Each step: the call and the value it writes, in order.
+        std::vector<std::string> steps;
+        for (const fake::Event& event : fake::Events()) {
+            if (event.Is("EndDialog"))
+                steps.push_back(event.shown);
+            else if (event.Is("WriteProfileString") || event.Is("WriteProfileBinary") ||
+                     event.Is("WriteProfileInt"))
+                steps.push_back(event.call + " " + event.texts.at(0) + " " + event.texts.at(1));
+        }
         ASSERT_EQ(steps.size(), 6u);
-        EXPECT_EQ(steps[0].rfind("WriteProfileString(Account, Url", 0), 0u) << steps[0];
-        EXPECT_EQ(steps[1].rfind("WriteProfileString(Account, Username", 0), 0u) << steps[1];
-        EXPECT_EQ(steps[2].rfind("WriteProfileBinary(Account, Password", 0), 0u) << steps[2];
-        EXPECT_EQ(steps[3].rfind("WriteProfileInt(Account, CheckTime", 0), 0u) << steps[3];
-        EXPECT_EQ(steps[4].rfind("WriteProfileInt(Account, PlaySound", 0), 0u) << steps[4];
+        EXPECT_EQ(steps[0], "WriteProfileString Account Url");
+        EXPECT_EQ(steps[1], "WriteProfileString Account Username");
+        EXPECT_EQ(steps[2], "WriteProfileBinary Account Password");
+        EXPECT_EQ(steps[3], "WriteProfileInt Account CheckTime");
+        EXPECT_EQ(steps[4], "WriteProfileInt Account PlaySound");
         EXPECT_EQ(steps[5], "EndDialog(1)");
         const auto* stored = fake::Section("Halvenox\\Mobrik\\Account");
         ASSERT_NE(stored, nullptr);

@@ -68,7 +68,8 @@ std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL 
     const bool opens = !fake::Protection().unprotectFails && block.size() >= header.size() &&
                        std::equal(header.begin(), header.end(), block.begin());
     fake::Record("Unprotect", {bMayAsk}, {}, !opens,
-                 std::string(bMayAsk ? "Unprotect asking" : "Unprotect") + (opens ? "" : " failed"));
+                 std::string(bMayAsk ? "Unprotect asking" : "Unprotect") +
+                     (opens ? "" : " failed"));
     if (pFailure)
         *pFailure = opens ? UnprotectFailure::None : UnprotectFailure::ForGood;
     if (!opens)
