@@ -1,4 +1,5 @@
-// Every resource, control and command number of the program, in one place.
+// Every resource, control and command number of the program, with the texts and the
+// range that its resources and the program share, in one place.
 #pragma once
 
 namespace res {
