@@ -37,20 +37,8 @@ constexpr const char* kRefusingServer = "127.0.0.1:1";
 class StartInTray : public ::testing::Test {
 public:
     void SetUp() override {
-        fake::ResetWnd();
-        fake::ResetDialog();
+        fake::ResetAll();
         fake::CreateControls(res::IDD_MAIN);
-        fake::ResetTimers();
-        fake::ResetSounds();
-        fake::ResetShell();
-        fake::ResetIcon();
-        fake::ResetMenu();
-        fake::ResetApp();
-        fake::ResetProtect();
-        fake::ResetSystemMenu();
-        fake::TrayHost() = fake::TrayHostState{};
-        fake::Paint() = fake::PaintState{};
-        fake::MessageBoxes() = fake::MessageBoxState{};
     }
 
     // An earlier run in which the user filled the form and chose Exit.
@@ -113,7 +101,7 @@ TEST_F(StartInTray, WithACheckableAccountTheWindowStaysHiddenAndTheFirstCheckCom
     };
     const Start start = Started("--tray");
     EXPECT_FALSE(start.visible);
-    EXPECT_EQ(fake::EventsStartingWith("StartHidden").size(), 1u);
+    EXPECT_EQ(fake::Count("StartHidden"), 1u);
     EXPECT_EQ(start.checkPeriod, 7u * app::kMsPerMinute) << "the period runs from the start";
     EXPECT_EQ(start.firstCheck, app::kFirstCheckDelayMs);
     EXPECT_TRUE(checked) << "the first check did not run (its error box never showed)";
@@ -178,7 +166,7 @@ TEST_F(StartInTray, SettingsThatCannotBeCheckedOpenTheForm) {
         EXPECT_TRUE(start.visible);
         EXPECT_FALSE(start.checkPeriod.has_value());
         EXPECT_FALSE(start.firstCheck.has_value());
-        EXPECT_TRUE(fake::EventsStartingWith("StartHidden").empty());
+        EXPECT_FALSE(fake::Happened("StartHidden"));
         EXPECT_TRUE(fake::MessageBoxes().shown.empty()) << "no message at the start";
     }
 }
