@@ -137,7 +137,9 @@ TEST_F(TrayWin32Test, AnIconTheRestartedShellForgotDocksAgainAsItIsNow) {
     ASSERT_TRUE(Add());
     auto at = WaitForDockedIcon();
     ASSERT_TRUE(at) << "the icon never docked in the tray host";
-    // Redness: the red disc's lead over the other two colours.
+    // Redness: the red disc's lead over the other two colours. The disc is a small
+    // part of the icon: the mean's lead grows by about 10 over the idle image's, by
+    // a unit more or less from run to run, so the test asks for half of that.
     const auto redness = [](const traytest::Tint& t) { return t.red - (t.green + t.blue) / 2; };
     traytest::Tint idle;
     ASSERT_TRUE(WaitUntil([&] {
@@ -157,7 +159,7 @@ TEST_F(TrayWin32Test, AnIconTheRestartedShellForgotDocksAgainAsItIsNow) {
     traytest::Tint now;
     EXPECT_TRUE(WaitUntil([&] {
         now = traytest::TintAt(m_driver, *at);
-        return redness(now) > redness(idle) + 10;
+        return redness(now) > redness(idle) + 5;
     })) << "not the no-new-mail image: tint "
         << now.red << " " << now.green << " " << now.blue << ", idle " << idle.red << " "
         << idle.green << " " << idle.blue;
