@@ -91,9 +91,18 @@ BOOL CSocket::Connect(LPCTSTR lpszHostAddress, UINT nHostPort) {
         raw::StartConnect(m_hSocket, address, static_cast<std::uint16_t>(nHostPort));
     if (started != 0)
         return started > 0 ? TRUE : FALSE;
-    return raw::WaitFor(m_hSocket, raw::Event::Connect, m_deadline) > 0 && raw::Connected(m_hSocket)
-               ? TRUE
-               : FALSE;
+    if (raw::WaitFor(m_hSocket, raw::Event::Connect, m_deadline) <= 0)
+        return FALSE;
+    switch (raw::Connected(m_hSocket)) {
+    case raw::ConnectResult::Connected:
+        return TRUE;
+    case raw::ConnectResult::ResetByPeer:
+        m_bResetByPeer = true;
+        return TRUE;
+    case raw::ConnectResult::Failed:
+        break;
+    }
+    return FALSE;
 }
 
 BOOL CSocket::BeginTls(CSocket& socket, LPCTSTR lpszServerName) {
@@ -108,7 +117,7 @@ BOOL CSocket::BeginTls(CSocket& socket, LPCTSTR lpszServerName) {
 }
 
 int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
-    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
+    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0) || m_bResetByPeer)
         return SOCKET_ERROR;
     if (m_pTls)
         return TlsSend(*m_pTls, lpBuf, nBufLen);
@@ -116,7 +125,7 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
 }
 
 int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
-    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
+    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0) || m_bResetByPeer)
         return SOCKET_ERROR;
     // The TLS layer may hold decrypted bytes that need no receive of the socket:
     // the step ends at its deadline all the same.
@@ -134,6 +143,7 @@ void CSocket::Close() {
     m_pTls = nullptr;
     raw::Close(m_hSocket);
     m_hSocket = kInvalid;
+    m_bResetByPeer = false;
 }
 
 } // namespace afx

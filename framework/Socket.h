@@ -96,6 +96,9 @@ private:
     BOOL (*m_pfnStartTls)(CSocket&, LPCTSTR) = nullptr;
     TlsSession* m_pTls = nullptr; // while the connection carries TLS
     TlsFailure m_tlsFailure = TlsFailure::None;
+    // The peer reset the connection before Connect saw it made: every later send
+    // and receive fails, as they would had the reset come a moment later.
+    bool m_bResetByPeer = false;
 };
 
 } // namespace afx

@@ -35,7 +35,10 @@ bool ParseIPv4(const char* text, std::uint32_t& address);
 std::optional<std::uint32_t> LookupIPv4(const std::string& host);
 // 1 connected, 0 under way (wait for Event::Connect, then ask Connected), kFailed.
 int StartConnect(Handle socket, std::uint32_t address, std::uint16_t port);
-bool Connected(Handle socket);
+// How a connection under way ended. A peer that accepted and reset before this
+// was asked was reached: its reset belongs to the first receive, not to the connect.
+enum class ConnectResult { Connected, ResetByPeer, Failed };
+ConnectResult Connected(Handle socket);
 // 1 when the socket is ready for `event` (or has an error to report), 0 at the
 // deadline, kFailed when the wait itself fails.
 int WaitFor(Handle socket, Event event, Clock::time_point deadline);

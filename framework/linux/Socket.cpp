@@ -70,11 +70,14 @@ int StartConnect(Handle socket, std::uint32_t address, std::uint16_t port) {
     return errno == EINPROGRESS || errno == EINTR ? 0 : kFailed;
 }
 
-bool Connected(Handle socket) {
+ConnectResult Connected(Handle socket) {
     int error = 0;
     socklen_t length = sizeof error;
-    return ::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
-           error == 0;
+    if (::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return ConnectResult::Failed;
+    if (error == ECONNRESET || error == EPIPE)
+        return ConnectResult::ResetByPeer;
+    return error == 0 ? ConnectResult::Connected : ConnectResult::Failed;
 }
 
 int WaitFor(Handle socket, Event event, Clock::time_point deadline) {

@@ -87,12 +87,15 @@ int StartConnect(Handle socket, std::uint32_t address, std::uint16_t port) {
     return Failure() == kWouldBlock ? 0 : kFailed;
 }
 
-bool Connected(Handle socket) {
+ConnectResult Connected(Handle socket) {
     int error = 0;
     int length = sizeof error;
-    return ::getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_ERROR,
-                        reinterpret_cast<char*>(&error), &length) == 0 &&
-           error == 0;
+    if (::getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_ERROR,
+                     reinterpret_cast<char*>(&error), &length) != 0)
+        return ConnectResult::Failed;
+    if (error == WSAECONNRESET || error == WSAECONNABORTED)
+        return ConnectResult::ResetByPeer;
+    return error == 0 ? ConnectResult::Connected : ConnectResult::Failed;
 }
 
 int WaitFor(Handle socket, Event event, Clock::time_point deadline) {
