@@ -64,7 +64,7 @@ constexpr DialogControl kAboutControls[] = {
 };
 
 constexpr DialogTemplate kDialogs[] = {
-    {IDD_MAIN, true, "Mobrik?", 0, 0, 186, 201, DialogFont{"Tahoma", 8, 0, false, 1},
+    {IDD_MAIN, true, kMainCaption, 0, 0, 186, 201, DialogFont{"Tahoma", 8, 0, false, 1},
      kPopup | kVisible | kCaption | kSysMenu | kMinimizeBox | kDsSetForeground | kDsModalFrame |
          kDsSetFont | kDsSysModal,
      kExAppWindow | kExToolWindow, kMainControls},

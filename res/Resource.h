@@ -4,12 +4,16 @@
 
 namespace res {
 
-// Dialog templates
+// Dialog templates, and the main window's caption
 constexpr unsigned IDD_ABOUTBOX = 100;
 constexpr unsigned IDD_MAIN = 102;
+constexpr const char* kMainCaption = "Mobrik?";
 
-// Strings
+// Strings: the About item, the new-mail notification's title (the main window's
+// caption) and text ("%1 new message(s) on %2": how many, the server as entered)
 constexpr unsigned IDS_ABOUTBOX = 101;
+constexpr unsigned IDS_NEW_MAIL_TITLE = 136;
+constexpr unsigned IDS_NEW_MAIL_TEXT = 137;
 
 // Icons
 constexpr unsigned IDI_APP = 128;
