@@ -1,13 +1,17 @@
 // The check cycle: Hide and Check arms CHECK_TIMER; each tick animates the tray
 // icon and runs one check, whose count against the previous one decides between
-// the new-mail icon (and sound) and the no-new-mail icon that REVERT_TIMER undoes.
+// the new-mail icon (with the desktop notification and the sound) and the
+// no-new-mail icon that REVERT_TIMER undoes.
 #include "app/MailCheckDlg.h"
 
 #include "app/CheckCycle.h"
-
+#include "framework/DataExchange.h"
 #include "framework/Kernel.h"
+#include "framework/Notify.h"
 #include "framework/Sound.h"
 #include "res/Resource.h"
+
+#include <string>
 
 using namespace afx;
 
@@ -15,6 +19,15 @@ namespace {
 
 void ShowIcon(CTrayIcon& trayIcon, unsigned iconId) {
     trayIcon.ChangeIcon(static_cast<WORD>(iconId));
+}
+
+// "N new message(s) on SERVER", on the tray icon's behalf.
+void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer) {
+    CString title;
+    title.LoadString(res::IDS_NEW_MAIL_TITLE);
+    CString text;
+    AfxFormatString2(text, res::IDS_NEW_MAIL_TEXT, std::to_string(nNewMessages).c_str(), strServer);
+    ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text);
 }
 
 } // namespace
@@ -66,6 +79,7 @@ void CMailCheckDlg::CheckMailbox() {
     const int count = m_pop3.Stat();
     if (count > m_nLastCount) {
         ShowIcon(m_trayIcon, res::IDI_NEW_MAIL);
+        NotifyNewMail(*this, m_hIcon, count - m_nLastCount, m_pop3.GetServer());
         if (m_bPlaySound)
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
@@ -73,6 +87,9 @@ void CMailCheckDlg::CheckMailbox() {
         SetTimer(app::REVERT_TIMER, app::kRevertMs, nullptr);
         ShowIcon(m_trayIcon, res::IDI_NO_NEW_MAIL);
     }
-    m_nLastCount = count;
+    // A check that got no count (offline for a while, a server's hiccup) keeps the
+    // reference: mail already seen is not announced again when the server is back.
+    if (count >= 0)
+        m_nLastCount = count;
     m_pop3.Quit();
 }

@@ -3,6 +3,7 @@
 // are recording fakes.
 #include "framework/Socket.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
+#include "tests/fakes/FakeNotify.h"
 #include "tests/pop3/ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 using namespace afx;
 
@@ -61,6 +73,60 @@ protected:
         fs::rename(temporary, m_maildir / "new" / name);
     }
 
+#ifndef _WIN32
+    void TearDown() override {
+        if (m_pop3Off)
+            SwitchPop3(true);
+        MainWindowTest::TearDown();
+    }
+
+    // Stops the server's POP3 service, or starts it again on the same port, as a
+    // client sees a server go down and come back: the fixture's configuration
+    // (beside its log) with the listener's port 0 or back, reloaded by SIGHUP to
+    // the master, and waited for until the port refuses or greets.
+    void SwitchPop3(bool on) {
+        const fs::path folder = fs::path(Env("MOBRIK_DOVECOT_LOG")).parent_path();
+        const fs::path config = folder / "dovecot.conf";
+        std::string text = ReadAll(config);
+        const std::string listening = "port = " + std::to_string(m_port) + "\n";
+        const std::string off = "port = 0 # was " + std::to_string(m_port) + "\n";
+        const std::string& from = on ? off : listening;
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << "no listener on port " << m_port << " in " << config;
+        text.replace(at, from.size(), on ? listening : off);
+        std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
+        const pid_t master = std::atoi(ReadAll(folder / "run" / "master.pid").c_str());
+        ASSERT_GT(master, 0);
+        ASSERT_EQ(kill(master, SIGHUP), 0);
+        m_pop3Off = !on;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Listening() != on) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+                << "the POP3 port still " << (on ? "refuses" : "accepts") << " after 10 s";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    bool Listening() const {
+        const int fd = ::socket(AF_INET, ::SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(m_port));
+        inet_pton(AF_INET, Env("MOBRIK_DOVECOT_HOST").c_str(), &address.sin_addr);
+        const bool connected =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return connected;
+    }
+
+    static std::string ReadAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    bool m_pop3Off = false;
+#endif
+
     int m_port = 0;
     fs::path m_maildir;
 };
@@ -95,8 +161,64 @@ TEST_F(CheckCycleOnDovecot, AWrongPasswordShowsTheBoxThenNoNewMail) {
     EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Invalid username/password combination");
     EXPECT_EQ(fake::MessageBoxes().shown[0].caption, "'Mobrik?' Connection Error");
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, -1);
+    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference at start stays";
     EXPECT_TRUE(fake::Sounds().played.empty());
+    EXPECT_TRUE(fake::Notifications().shown.empty());
+}
+
+// A server down for one check (a laptop offline, a server's hiccup): back again, the
+// mail already announced is not new mail; mail added meanwhile is.
+TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Linux build stops and starts the fixture's server; the rule itself "
+                    "is the same code, tested on fakes on both builds";
+#else
+    AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
+    Window().m_bPlaySound = TRUE;
+    Deliver();
+    Deliver();
+    Deliver();
+    Tick(app::CHECK_TIMER);
+    ASSERT_EQ(LastIcon(), res::IDI_NEW_MAIL);
+    ASSERT_EQ(fake::Notifications().shown.size(), 1u);
+    EXPECT_EQ(fake::Notifications().shown[0].text, "3 new message(s) on 127.0.0.1");
+
+    struct Step {
+        const char* name;
+        int delivered; // while the server is down
+        bool newMail;
+        const char* notification;
+    };
+    for (const Step step :
+         {Step{"nothing added", 0, false, nullptr},
+          Step{"one added while down", 1, true, "1 new message(s) on 127.0.0.1"}}) {
+        SCOPED_TRACE(step.name);
+        SwitchPop3(false);
+        for (int i = 0; i < step.delivered; ++i)
+            Deliver();
+        fake::ResetNotifications();
+        fake::ResetSounds();
+        fake::MessageBoxes().shown.clear();
+        Tick(app::CHECK_TIMER);
+        ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
+        EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Unable to connect to server");
+        EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
+        EXPECT_EQ(Window().m_nLastCount, 3);
+
+        SwitchPop3(true);
+        Tick(app::CHECK_TIMER);
+        EXPECT_EQ(LastIcon(), step.newMail ? res::IDI_NEW_MAIL : res::IDI_NO_NEW_MAIL);
+        EXPECT_EQ(Window().m_nLastCount, 3 + step.delivered);
+        EXPECT_EQ(fake::Sounds().played.size(), step.newMail ? 1u : 0u);
+        if (step.notification) {
+            ASSERT_EQ(fake::Notifications().shown.size(), 1u);
+            EXPECT_EQ(fake::Notifications().shown[0].text, step.notification);
+        } else {
+            EXPECT_TRUE(fake::Notifications().shown.empty());
+        }
+        EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u) << "only the check while down failed";
+    }
+#endif
 }
 
 TEST_F(CheckCycleOnDovecot, ATickWhileTheBoxIsOpenIsDroppedAndTheNextTickChecks) {
@@ -144,7 +266,7 @@ TEST_F(CheckCycleOnDovecot, AnUnreachableServerIsReportedWithinTheBound) {
     for (const fake::ShownBox& box : fake::MessageBoxes().shown)
         EXPECT_EQ(box.text, "Unable to connect to server");
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, -1);
+    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference at start stays";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeIcon.h"
 #include "tests/fakes/FakeMessageBox.h"
+#include "tests/fakes/FakeNotify.h"
 #include "tests/fakes/FakeShell.h"
 #include "tests/fakes/FakeSound.h"
 #include "tests/fakes/FakeTimer.h"
@@ -51,7 +52,8 @@ protected:
     void Tick(afx::UINT_PTR id) { m_window->Dispatch(afx::WM_TIMER, id, 0); }
 
     // What the check cycle did, in order: "icon N" for each icon change, the pauses,
-    // timers, boxes and sounds, and "default(message, id)" for the default handling.
+    // timers, boxes, notifications and sounds, and "default(message, id)" for the
+    // default handling.
     static std::vector<std::string> Trace() {
         std::vector<std::string> trace;
         for (const fake::Event& event : fake::Events()) {
@@ -63,7 +65,7 @@ protected:
             else if (event.call == "Sleep" || event.call == "SetTimer" ||
                      event.call == "KillTimer" || event.call == "PlaySound" ||
                      event.call == "MessageBox" || event.call == "MessageBox closed" ||
-                     event.call == "ShowWindow")
+                     event.call == "ShowWindow" || event.call == "ShowNotification")
                 trace.push_back(event.shown);
         }
         return trace;

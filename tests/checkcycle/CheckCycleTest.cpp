@@ -6,6 +6,7 @@
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/FakeDialog.h"
 #include "tests/fakes/FakeMessageBox.h"
+#include "tests/fakes/FakeNotify.h"
 #include "tests/fakes/FakeSound.h"
 #include "tests/fakes/FakeTimer.h"
 #include "tests/pop3/ScriptedServer.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,50 +139,85 @@ TEST_F(CheckCycle, TheArmedTimersTicksRunChecks) {
     EXPECT_EQ(Window().m_nLastCount, 1);
 }
 
+// What a check meets: a mailbox of that many messages, or one of the two ways to
+// get no count.
+constexpr int kRefused = -1;   // nothing listens: Connect fails, the box tells
+constexpr int kStatFails = -2; // logged in, but STAT answers -ERR: no box
+
 // One check's outcome, as the fakes saw it.
 struct Outcome {
     bool newMail;
     int lastCount;
+    const char* notification; // its text; null: none shown
 };
 
 struct Case {
     const char* name;
-    std::vector<std::optional<int>> counts; // per check; nothing: the server refuses
+    std::vector<int> mailboxes; // per check
     std::vector<Outcome> outcomes;
 };
 
 TEST_F(CheckCycle, TheCountDecidesAgainstThePreviousCheck) {
     const std::vector<Case> cases = {
-        {"first check, empty mailbox", {0}, {{false, 0}}},
-        {"first check, three messages", {3}, {{true, 3}}},
-        {"as many as before", {3, 3}, {{true, 3}, {false, 3}}},
+        {"first check, empty mailbox", {0}, {{false, 0, nullptr}}},
+        {"first check, three messages", {3}, {{true, 3, "3 new message(s) on 127.0.0.1"}}},
+        {"as many as before",
+         {3, 3},
+         {{true, 3, "3 new message(s) on 127.0.0.1"}, {false, 3, nullptr}}},
         {"fewer, then one more than the lower count",
          {5, 2, 3},
-         {{true, 5}, {false, 2}, {true, 3}}},
-        {"no count, then an empty mailbox is new mail",
-         {std::nullopt, 0},
-         {{false, -1}, {true, 0}}},
+         {{true, 5, "5 new message(s) on 127.0.0.1"},
+          {false, 2, nullptr},
+          {true, 3, "1 new message(s) on 127.0.0.1"}}},
+        {"a failure between equal counts keeps the reference",
+         {3, kRefused, 3},
+         {{true, 3, "3 new message(s) on 127.0.0.1"}, {false, 3, nullptr}, {false, 3, nullptr}}},
+        {"a failed STAT between equal counts keeps the reference",
+         {3, kStatFails, 3},
+         {{true, 3, "3 new message(s) on 127.0.0.1"}, {false, 3, nullptr}, {false, 3, nullptr}}},
+        {"after a failure, more than before is new mail",
+         {3, kRefused, 4},
+         {{true, 3, "3 new message(s) on 127.0.0.1"},
+          {false, 3, nullptr},
+          {true, 4, "1 new message(s) on 127.0.0.1"}}},
+        {"empty at start, a failure, still empty",
+         {0, kRefused, 0},
+         {{false, 0, nullptr}, {false, 0, nullptr}, {false, 0, nullptr}}},
+        {"a failure first, then two messages",
+         {kRefused, 2},
+         {{false, 0, nullptr}, {true, 2, "2 new message(s) on 127.0.0.1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        for (std::size_t i = 0; i < c.counts.size(); ++i) {
+        for (std::size_t i = 0; i < c.mailboxes.size(); ++i) {
             SCOPED_TRACE("check " + std::to_string(i + 1));
+            const int mailbox = c.mailboxes[i];
             std::unique_ptr<ScriptedServer> server;
             std::unique_ptr<RefusingPort> refusing;
-            if (c.counts[i]) {
-                server = std::make_unique<ScriptedServer>(Mailbox(*c.counts[i]));
-                Aim(server->Port());
-            } else {
+            if (mailbox == kRefused) {
                 refusing = std::make_unique<RefusingPort>();
                 Aim(refusing->Port());
+            } else {
+                server = std::make_unique<ScriptedServer>(mailbox == kStatFails ? StatFails()
+                                                                                : Mailbox(mailbox));
+                Aim(server->Port());
             }
+            fake::ResetNotifications();
             fake::Events().clear();
             Tick(app::CHECK_TIMER);
             const Outcome& want = c.outcomes[i];
             EXPECT_EQ(LastIcon(), want.newMail ? res::IDI_NEW_MAIL : res::IDI_NO_NEW_MAIL);
             EXPECT_EQ(Window().m_nLastCount, want.lastCount);
-            EXPECT_EQ(fake::Count("MessageBox"), c.counts[i] ? 0u : 1u);
+            EXPECT_EQ(fake::Count("MessageBox"), mailbox == kRefused ? 1u : 0u);
+            const auto& shown = fake::Notifications().shown;
+            if (want.notification) {
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].title, "Mobrik?");
+                EXPECT_EQ(shown[0].text, want.notification);
+            } else {
+                EXPECT_TRUE(shown.empty()) << shown[0].text;
+            }
             if (server) {
                 const std::string sent = server->Received();
                 EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
@@ -191,15 +226,54 @@ TEST_F(CheckCycle, TheCountDecidesAgainstThePreviousCheck) {
     }
 }
 
+// The notification speaks for the tray icon, with the program's icon and the server
+// as the user entered it; each new-mail check shows one, which replaces the last.
+TEST_F(CheckCycle, EachNewMailCheckShowsOneNotificationForTheTrayIcon) {
+    ScriptedServer first(Mailbox(1));
+    ScriptedServer second(Mailbox(4));
+    FillForm("127.0.0.1:" + std::to_string(first.Port()), "mobrik", "secret", "1", false);
+    Window().OnHideAndCheck();
+    Tick(app::CHECK_TIMER);
+    FillForm("127.0.0.1:" + std::to_string(second.Port()), "mobrik", "secret", "1", false);
+    Window().OnHideAndCheck();
+    Tick(app::CHECK_TIMER);
+    const auto& shown = fake::Notifications().shown;
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "1 new message(s) on 127.0.0.1:" + std::to_string(first.Port()));
+    EXPECT_EQ(shown[1].text, "3 new message(s) on 127.0.0.1:" + std::to_string(second.Port()));
+    for (const fake::ShownNotification& notification : shown) {
+        EXPECT_EQ(notification.owner, Window().GetSafeHwnd());
+        EXPECT_EQ(notification.trayId, res::IDR_TRAY_MENU);
+        EXPECT_EQ(notification.icon, res::IDI_APP);
+        EXPECT_EQ(notification.title, "Mobrik?");
+    }
+}
+
+// Neither a missing tray icon nor a desktop without a notification service changes
+// the check.
+TEST_F(CheckCycle, ANotificationThatCannotShowChangesNothingElse) {
+    fake::Notifications().result = FALSE;
+    ScriptedServer server(Mailbox(2));
+    Aim(server.Port());
+    Window().m_bPlaySound = TRUE;
+    Tick(app::CHECK_TIMER);
+    EXPECT_EQ(fake::Notifications().shown.size(), 1u);
+    EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
+    EXPECT_EQ(fake::Sounds().played.size(), 1u);
+    EXPECT_EQ(Window().m_nLastCount, 2);
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+}
+
 TEST_F(CheckCycle, ATickAnimatesFiveFramesWithFourPausesThenChecks) {
     ScriptedServer server(Mailbox(2));
     Aim(server.Port());
     fake::Events().clear();
     Tick(app::CHECK_TIMER);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
-                                                 "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
-                                                 "icon 134", "icon 130", "PlaySound(133, 0x40005)",
-                                                 "default(275, 1)"}));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{
+                           "icon 134", "Sleep(250)", "icon 129", "Sleep(250)", "icon 134",
+                           "Sleep(250)", "icon 129", "Sleep(250)", "icon 134", "icon 130",
+                           "ShowNotification(Mobrik?, 2 new message(s) on 127.0.0.1)",
+                           "PlaySound(133, 0x40005)", "default(275, 1)"}));
 }
 
 TEST_F(CheckCycle, NoNewMailStartsTheRevertFirstAndItsTickRestoresIdleOnce) {
@@ -276,7 +350,8 @@ TEST_F(CheckCycle, AFailedLoginShowsTheClientsTextThenNoNewMail) {
               (std::vector<std::string>{"MessageBox(Invalid username/password combination)",
                                         "MessageBox closed", "SetTimer(3, 3500)", "icon 135",
                                         "default(275, 1)"}));
-    EXPECT_EQ(Window().m_nLastCount, -1);
+    EXPECT_EQ(Window().m_nLastCount, 4) << "no count: the reference stays";
+    EXPECT_TRUE(fake::Notifications().shown.empty());
 }
 
 TEST_F(CheckCycle, AFailedStatShowsNoBoxAndStillQuits) {
@@ -285,7 +360,7 @@ TEST_F(CheckCycle, AFailedStatShowsNoBoxAndStillQuits) {
     Tick(app::CHECK_TIMER);
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, -1);
+    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference stays";
     const std::string sent = server.Received();
     EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
 }
@@ -317,7 +392,8 @@ TEST_F(CheckCycle, ACheckTickInsideTheErrorBoxIsDroppedAndTheNextTickChecks) {
                                         "default(275, 3)", "default(275, 1)", "MessageBox closed",
                                         // the check ends with no count, and nothing follows it
                                         "SetTimer(3, 3500)", "icon 135", "default(275, 1)"}));
-    EXPECT_EQ(Window().m_nLastCount, -1);
+    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference stays";
+    EXPECT_TRUE(fake::Notifications().shown.empty());
 
     // The timer's next tick is the next check.
     fake::Events().clear();
@@ -325,6 +401,8 @@ TEST_F(CheckCycle, ACheckTickInsideTheErrorBoxIsDroppedAndTheNextTickChecks) {
     EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
     EXPECT_EQ(Window().m_nLastCount, 2);
+    ASSERT_EQ(fake::Notifications().shown.size(), 1u);
+    EXPECT_EQ(fake::Notifications().shown[0].text, "2 new message(s) on 127.0.0.1");
     const std::string sent = later.Received();
     EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
 }

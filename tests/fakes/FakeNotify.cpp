@@ -16,17 +16,23 @@ void ResetNotifications() {
     Notifications() = NotifyState{};
 }
 
+const ResetWithAll kResetNotifications(&ResetNotifications);
+
 } // namespace fake
 
 namespace afx {
 
-// Recorded as "ShowNotification(Mobrik?, 2 new message(s) on pop.example.org)".
+// Logged with the tray icon's id and the icon's, and read as
+// "ShowNotification(Mobrik?, 2 new message(s) on pop.example.org)".
 BOOL ShowNotification(HWND hWnd, UINT uID, HICON hIcon, LPCTSTR lpszTitle, LPCTSTR lpszText) {
     const std::string title = lpszTitle ? lpszTitle : "";
     const std::string text = lpszText ? lpszText : "";
-    fake::Record("ShowNotification(" + title + ", " + text + ")");
-    fake::Notifications().shown.push_back({hWnd, uID, fake::IconIdOf(hIcon), title, text});
-    return fake::Notifications().result;
+    const UINT icon = fake::IconIdOf(hIcon);
+    const BOOL result = fake::Notifications().result;
+    fake::Record("ShowNotification", {uID, icon}, {title, text}, !result,
+                 "ShowNotification(" + title + ", " + text + ")");
+    fake::Notifications().shown.push_back({hWnd, uID, icon, title, text});
+    return result;
 }
 
 } // namespace afx
