@@ -42,12 +42,8 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, qtArgv);
     // The name the desktop knows the program by (window class, task switcher) is
     // the application name: the program file's name.
-    // The package's desktop file carries the same name: notifications name it, so
-    // that the desktop's per-application settings apply to them.
-    if (const afx::CWinApp* app = afx::AfxGetApp()) {
+    if (const afx::CWinApp* app = afx::AfxGetApp())
         QCoreApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
-        QGuiApplication::setDesktopFileName(QString::fromUtf8(app->m_pszAppName));
-    }
     // The windows' icon wherever the desktop shows one for the application.
     if (const afx::UINT icon = ProgramIconId())
         QApplication::setWindowIcon(afx::qt::IconOf(afx::LoadIcon(icon)));

@@ -108,8 +108,9 @@ private:
     void Send(Request request) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVariantMap hints;
-        // The desktop's per-application settings know the program by this name.
-        hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
+        // The desktop's per-application settings know the program by its desktop
+        // file, which is named after the program file, as the application is.
+        hints.insert(QStringLiteral("desktop-entry"), QCoreApplication::applicationName());
         hints.insert(QStringLiteral("category"), QStringLiteral("email.arrived"));
         if (request.image)
             hints.insert(QStringLiteral("image-data"), QVariant::fromValue(*request.image));
