@@ -22,6 +22,9 @@ template <std::size_t N> void CopyField(char (&field)[N], LPCTSTR text) {
 // The balloon of the icon that Shell_NotifyIcon added: the shell keeps one per icon,
 // so a new one replaces the old. The balloon's fields and flags need the structure's
 // later versions; the full size of this build's headers is one of them.
+static_assert(sizeof(NOTIFYICONDATAA) > NOTIFYICONDATAA_V2_SIZE,
+              "hBalloonIcon is in the structure");
+
 BOOL ShowNotification(HWND hWnd, UINT uID, HICON hIcon, LPCTSTR lpszTitle, LPCTSTR lpszText) {
     NOTIFYICONDATAA nid{};
     nid.cbSize = sizeof nid;
