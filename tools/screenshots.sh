@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/screenshots/: the settings form and the tray icon's
-# states (idle, checking, new mail, no new mail), of the Linux build and of the
-# Windows build under Wine, each on a private X server with a tray host and a
+# states (idle, checking, new mail, no new mail) of the Linux build and of the
+# Windows build under Wine, and the Linux build's new-mail notification (dunst
+# drawing it), each on a private X server with a tray host and a
 # local test mailbox (the end-to-end tests' set-up, tests/e2e). Needs root for the
 # private network in which the mailbox takes port 110.
 set -euo pipefail
@@ -24,6 +25,11 @@ minute_ms=$(sed -n 's/^MOBRIK_TEST_MINUTE_MS:STRING=//p' build/linux/CMakeCache.
     "${mailbox[@]}" \
     python3 "$e2e/scenario.py" --build linux --program build/linux/test-minute/mobrik \
     --minute-ms "$minute_ms" --scenario screenshots --out "$out"
+# The new-mail notification, as a notification service (dunst) draws it.
+"$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "${mailbox[@]}" \
+    "$fixtures/with-dunst.sh" \
+    python3 "$e2e/notifications.py" --program build/linux/test-minute/mobrik \
+    --minute-ms "$minute_ms" --scenario screenshot --out "$out"
 "$e2e/in-private-net.sh" "${common[@]}" "${mailbox[@]}" \
     "$e2e/with-wine.sh" "$root/build/wine-screenshots" \
     python3 "$e2e/scenario.py" --build wine --program build/windows/test-minute/mobrik.exe \
