@@ -223,6 +223,8 @@ TEST_F(FaultCell, Run) {
     {
         ScriptedServer server(ScriptFor(at, fault));
         Aim(server.Port());
+        // A check that gets no count leaves the reference: this one says "none".
+        Window().m_nLastCount = -1;
         const auto start = Clock::now();
         Tick(app::CHECK_TIMER);
         checkMs = MsSince(start);

@@ -136,6 +136,7 @@ protected:
         fake::Events().clear();
         fake::Shell().calls.clear();
         fake::Sounds().played.clear();
+        fake::Notifications().shown.clear();
         fake::MessageBoxes().shown.clear();
     }
 
@@ -165,7 +166,7 @@ TEST_F(Soak, ManyChecksKeepMemoryAndDescriptorsFlat) {
         Window().m_pop3.SetCredentials(user.c_str(),
                                        failing ? "not the password" : password.c_str());
         Tick(app::CHECK_TIMER);
-        const int want = failing ? -1 : delivered;
+        const int want = delivered; // a refused login keeps the reference
         const std::size_t boxes = fake::MessageBoxes().shown.size();
         if (Window().m_nLastCount != want || boxes != (failing ? 1u : 0u)) {
             ++wrong;
