@@ -3,6 +3,7 @@
 // are recording fakes.
 #include "framework/Socket.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
+#include "tests/checkcycle/Hangup.h"
 #include "tests/fakes/FakeNotify.h"
 #include "tests/pop3/ScriptedServer.h"
 
@@ -13,17 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
-
-#ifndef _WIN32
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 using namespace afx;
 
@@ -45,10 +37,7 @@ protected:
         std::string maildir = Env("MOBRIK_DOVECOT_MAILDIR");
         ASSERT_FALSE(Env("MOBRIK_DOVECOT_HOST").empty() || m_port == 0 || maildir.empty())
             << "run under tests/fixtures/with-dovecot.sh";
-#ifdef _WIN32
-        maildir = "Z:" + maildir; // Wine shows the Unix root as drive Z:
-#endif
-        m_maildir = fs::path(maildir);
+        m_maildir = FixturePath(maildir);
         for (const char* folder : {"new", "cur"})
             for (const auto& entry : fs::directory_iterator(m_maildir / folder))
                 fs::remove(entry.path());
@@ -73,7 +62,6 @@ protected:
         fs::rename(temporary, m_maildir / "new" / name);
     }
 
-#ifndef _WIN32
     void TearDown() override {
         if (m_pop3Off)
             SwitchPop3(true);
@@ -82,10 +70,10 @@ protected:
 
     // Stops the server's POP3 service, or starts it again on the same port, as a
     // client sees a server go down and come back: the fixture's configuration
-    // (beside its log) with the listener's port 0 or back, reloaded by SIGHUP to
-    // the master, and waited for until the port refuses or greets.
+    // (beside its log) with the listener's port 0 or back, read again by the master
+    // on SIGHUP, and waited for until the port refuses or answers.
     void SwitchPop3(bool on) {
-        const fs::path folder = fs::path(Env("MOBRIK_DOVECOT_LOG")).parent_path();
+        const fs::path folder = FixturePath(Env("MOBRIK_DOVECOT_LOG")).parent_path();
         const fs::path config = folder / "dovecot.conf";
         std::string text = ReadAll(config);
         const std::string listening = "port = " + std::to_string(m_port) + "\n";
@@ -95,28 +83,33 @@ protected:
         ASSERT_NE(at, std::string::npos) << "no listener on port " << m_port << " in " << config;
         text.replace(at, from.size(), on ? listening : off);
         std::ofstream(config, std::ios::binary | std::ios::trunc) << text;
-        const pid_t master = std::atoi(ReadAll(folder / "run" / "master.pid").c_str());
+        const int master = std::atoi(ReadAll(folder / "run" / "master.pid").c_str());
         ASSERT_GT(master, 0);
-        ASSERT_EQ(kill(master, SIGHUP), 0);
+        ASSERT_TRUE(checkcycle_test::Hangup(master)) << "no SIGHUP to " << master;
         m_pop3Off = !on;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (Listening() != on) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                << "the POP3 port still " << (on ? "refuses" : "accepts") << " after 10 s";
+                << "the POP3 port still " << (on ? "refuses" : "answers") << " after 10 s";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
     bool Listening() const {
-        const int fd = ::socket(AF_INET, ::SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(m_port));
-        inet_pton(AF_INET, Env("MOBRIK_DOVECOT_HOST").c_str(), &address.sin_addr);
-        const bool connected =
-            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
+        afx::CSocket probe;
+        const bool connected = probe.Create() && probe.Connect(Env("MOBRIK_DOVECOT_HOST").c_str(),
+                                                               static_cast<afx::UINT>(m_port));
+        probe.Close();
         return connected;
+    }
+
+    // A path the fixture exported, as this build reaches it.
+    static fs::path FixturePath(const std::string& unixPath) {
+#ifdef _WIN32
+        return fs::path("Z:" + unixPath); // Wine shows the Unix root as drive Z:
+#else
+        return fs::path(unixPath);
+#endif
     }
 
     static std::string ReadAll(const fs::path& path) {
@@ -125,7 +118,6 @@ protected:
     }
 
     bool m_pop3Off = false;
-#endif
 
     int m_port = 0;
     fs::path m_maildir;
@@ -169,10 +161,6 @@ TEST_F(CheckCycleOnDovecot, AWrongPasswordShowsTheBoxThenNoNewMail) {
 // A server down for one check (a laptop offline, a server's hiccup): back again, the
 // mail already announced is not new mail; mail added meanwhile is.
 TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhile) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Linux build stops and starts the fixture's server; the rule itself "
-                    "is the same code, tested on fakes on both builds";
-#else
     AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
     Window().m_bPlaySound = TRUE;
     Deliver();
@@ -218,7 +206,6 @@ TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhil
         }
         EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u) << "only the check while down failed";
     }
-#endif
 }
 
 TEST_F(CheckCycleOnDovecot, ATickWhileTheBoxIsOpenIsDroppedAndTheNextTickChecks) {

@@ -30,6 +30,8 @@ import scenario as e2e
 from scenario import Failure, check, log, run, wait_for
 
 SERVER = "127.0.0.1"
+# The package's menu entry: the desktop's notification settings find the program by it.
+DESKTOP_FILE = os.path.join(e2e.SOURCE, "packaging", "linux", "mobrik.desktop")
 
 
 def received():
@@ -61,7 +63,9 @@ def displayed():
 
 def check_notification(notification, count):
     text = f"{count} new message(s) on {SERVER}"
-    wanted = {"summary": "Mobrik?", "body": text, "desktop_entry": "mobrik",
+    check(os.path.exists(DESKTOP_FILE), f"no {DESKTOP_FILE}")
+    desktop_entry = os.path.splitext(os.path.basename(DESKTOP_FILE))[0]
+    wanted = {"summary": "Mobrik?", "body": text, "desktop_entry": desktop_entry,
               "category": "email.arrived", "raw_icon set": "true"}
     for key, value in wanted.items():
         check(notification.get(key) == value,
