@@ -26,10 +26,10 @@ minute_ms=$(sed -n 's/^MOBRIK_TEST_MINUTE_MS:STRING=//p' build/linux/CMakeCache.
     python3 "$e2e/scenario.py" --build linux --program build/linux/test-minute/mobrik \
     --minute-ms "$minute_ms" --scenario screenshots --out "$out"
 # The new-mail notification, as a notification service (dunst) draws it.
-"$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "${mailbox[@]}" \
-    "$fixtures/with-dunst.sh" \
-    python3 "$e2e/notifications.py" --program build/linux/test-minute/mobrik \
-    --minute-ms "$minute_ms" --scenario screenshot --out "$out"
+"$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "$fixtures/with-atspi.sh" \
+    "${mailbox[@]}" "$fixtures/with-dunst.sh" \
+    python3 "$e2e/scenario.py" --build linux --program build/linux/test-minute/mobrik \
+    --minute-ms "$minute_ms" --scenario notification-screenshot --out "$out"
 "$e2e/in-private-net.sh" "${common[@]}" "${mailbox[@]}" \
     "$e2e/with-wine.sh" "$root/build/wine-screenshots" \
     python3 "$e2e/scenario.py" --build wine --program build/windows/test-minute/mobrik.exe \

@@ -221,7 +221,7 @@ TEST_F(CheckCycleOnDovecot, ATickWhileTheBoxIsOpenIsDroppedAndTheNextTickChecks)
     ASSERT_EQ(ticksInBox, 1);
     ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u) << "the box does not come back at once";
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, -1);
+    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference at start stays";
 
     // The password mended, the timer's next tick checks and finds the message.
     AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));

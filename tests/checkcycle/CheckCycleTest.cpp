@@ -418,7 +418,7 @@ TEST_F(CheckCycle, EveryFailedCheckOpensOneBoxAndEndsWithQuit) {
         fake::MessageBoxes().whileOpen = [&] { Tick(app::CHECK_TIMER); };
         Tick(app::CHECK_TIMER);
         EXPECT_EQ(fake::MessageBoxes().shown.size(), static_cast<std::size_t>(check));
-        EXPECT_EQ(Window().m_nLastCount, -1);
+        EXPECT_EQ(Window().m_nLastCount, 5) << "no count: the reference stays";
         EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
         EXPECT_EQ(server.Received(), "USER mobrik\r\nPASS secret\r\n")
             << "one login per check; the client closed after the refusal";
