@@ -4,7 +4,7 @@
 //   {"window": "0x1234" or null, "visible": true, "foreground": true,
 //    "foreground_title": "...", "focus": "server" (or the control's id, or null),
 //    "fields": {"minutes": "5", "server": "...", "user": "...", "password": "..."},
-//    "play_sound": true}
+//    "play_sound": true, "balloons": ["1 new message(s) on 127.0.0.1"]}
 // --serve: one such line for each line read from standard input (the line, when not
 // empty, names the window), until the input ends; a test keeps one running instead
 // of starting Wine for every look.
@@ -78,9 +78,27 @@ std::string TextOf(HWND window) {
     return buffer;
 }
 
+// The texts of the balloons on the screen: Wine's shell draws a notification-area
+// icon's balloon as a tooltip window.
+BOOL CALLBACK AddBalloon(HWND window, LPARAM texts) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) == "tooltips_class32" && IsWindowVisible(window)) {
+        const std::string text = TextOf(window);
+        if (!text.empty()) {
+            std::string& list = *reinterpret_cast<std::string*>(texts);
+            list += (list.empty() ? "" : ", ") + Json(text);
+        }
+    }
+    return TRUE;
+}
+
 std::string Read(const std::string& title) {
     HWND foreground = GetForegroundWindow();
     std::string line = "{\"foreground_title\": " + Json(foreground ? TextOf(foreground) : "");
+    std::string balloons;
+    EnumWindows(AddBalloon, reinterpret_cast<LPARAM>(&balloons));
+    line += ", \"balloons\": [" + balloons + "]";
     HWND window = FindWindowA(nullptr, title.c_str());
     if (!window) {
         return line + ", \"window\": null}";

@@ -1,10 +1,12 @@
-"""The new-mail desktop notification, on Linux with a real notification service
-(dunst on the private session bus, tests/fixtures/with-dunst.sh):
+"""The new-mail desktop notification: on Linux with a real notification service
+(dunst on the private session bus, tests/fixtures/with-dunst.sh), under Wine the
+tray icon's balloon on Wine's shell:
 
 notifications: with a tray host: a check that finds new mail shows exactly one
-  notification ("Mobrik?", "1 new message(s) on 127.0.0.1", the program's desktop
-  entry and icon, category email.arrived); a later check with more mail replaces
-  it (one notification, the new text); checks without new mail add none.
+  notification ("Mobrik?", "1 new message(s) on 127.0.0.1", on Linux with the
+  program's desktop entry and icon, category email.arrived); a later check with
+  more mail replaces it (one notification, the new text); checks without new mail
+  add none.
 notifications-no-tray: the same without a tray host.
 notifications-no-service: a tray host but no notification service on the bus: the
   checks find new mail as before, on time, and Exit ends the program.
@@ -115,9 +117,48 @@ def notifications(ctx, with_tray):
         log("  Escape ended the program")
 
 
+def balloons(ctx, count, deadline):
+    """Waits until Wine's shell shows one balloon, with the text for count messages."""
+    text = f"{count} new message(s) on {TEST_ACCOUNT['server']}"
+    shown = []
+
+    def one_with_text():
+        shown[:] = ctx.program.form()["balloons"]
+        return shown == [text]
+    wait_for(f"one balloon saying {text!r} (shown: {shown})", one_with_text, deadline)
+    log(f"  new mail: one balloon on the tray icon, {text!r}")
+    return text
+
+
+def wine_balloons(ctx):
+    icon, _ = first_start_and_typing(ctx)
+    deadline = ctx.period * 1.5 + 15
+    deliver(1)
+    balloons(ctx, 1, deadline)
+    deliver(2)
+    deliver(3)
+    second = balloons(ctx, 2, deadline)
+    log("  more new mail: the balloon replaced, still one")
+    # The next check finds nothing new; the one after it shows it has ended. The
+    # shell may have let the balloon expire meanwhile.
+    before = connections()
+    seen = set()
+
+    def two_more_checks():
+        seen.update(ctx.program.form()["balloons"])
+        return connections() >= before + 2
+    wait_for("two more checks", two_more_checks, ctx.period * 2.5 + 15)
+    check(seen <= {second}, f"balloons during checks without new mail: {sorted(seen)}")
+    log("  checks without new mail: no other balloon")
+    exit_from_tray(ctx, icon)
+
+
 @scenario("notifications")
 def with_tray_host(ctx):
-    notifications(ctx, True)
+    if ctx.args.build == "wine":
+        wine_balloons(ctx)
+    else:
+        notifications(ctx, True)
 
 
 @scenario("notifications-no-tray")
