@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The applet end to end, as a user works it (see harness.py for the parts):
+"""The applet end to end, as a user works it (harness.py has what it is made of):
 
     scenario.py --build linux|wine --program PATH [--form-reader PATH] --minute-ms N
                 --scenario NAME [--out FOLDER]
