@@ -34,7 +34,8 @@ BOOL ShowNotification(HWND hWnd, UINT uID, HICON hIcon, LPCTSTR lpszTitle, LPCTS
     CopyField(nid.szInfoTitle, lpszTitle);
     CopyField(nid.szInfo, lpszText);
     // NIIF_USER: the program's icon (hBalloonIcon), large; quiet hours hold it back.
-    nid.dwInfoFlags = NIIF_USER | NIIF_LARGE_ICON | NIIF_RESPECT_QUIET_TIME;
+    // No sound of the shell's: the program plays its own new-mail sound when set.
+    nid.dwInfoFlags = NIIF_USER | NIIF_LARGE_ICON | NIIF_RESPECT_QUIET_TIME | NIIF_NOSOUND;
     nid.hIcon = hIcon;
     nid.hBalloonIcon = hIcon;
     return ::Shell_NotifyIconA(NIM_MODIFY, &nid);
