@@ -22,8 +22,8 @@ struct Event {
     // This call, its numbers beginning with these.
     bool Is(std::string_view name, std::initializer_list<long long> leading = {}) const;
 
-    friend bool operator==(const Event& event, std::string_view shown) {
-        return event.shown == shown;
+    friend bool operator==(const Event& event, std::string_view text) {
+        return event.shown == text;
     }
 };
 
