@@ -591,9 +591,9 @@ def scenario(name):
 TEST_ACCOUNT = {"minutes": "1", "server": "127.0.0.1", "user": USER, "password": PASSWORD}
 
 
-def first_start_and_typing(ctx):
-    """The first start: the defaults and the idle icon; the test account typed and
-    Enter. The tray icon and the time Enter hid the window."""
+def first_start_and_typing(ctx, account=TEST_ACCOUNT):
+    """The first start: the defaults and the idle icon; account (the test account
+    unless told) typed and Enter. The tray icon and the time Enter hid the window."""
     program, tray = ctx.program, ctx.tray
     program.start()
     log(f"start: the window shows {program.shown_after:.1f} s after the program started")
@@ -602,7 +602,7 @@ def first_start_and_typing(ctx):
     check(tray.state(icon) == "idle", f"the tray icon is {tray.state(icon)}, not idle")
     log(f"  the form shows the defaults {values}; the tray icon is idle")
 
-    program.type_form(TEST_ACCOUNT)
+    program.type_form(account)
     program.keys("Return")
     hidden_at = time.monotonic()
     wait_for("the window to hide", lambda: not program.visible(), 10)
