@@ -4,7 +4,8 @@
 //   {"window": "0x1234" or null, "visible": true, "foreground": true,
 //    "foreground_title": "...", "focus": "server" (or the control's id, or null),
 //    "fields": {"minutes": "5", "server": "...", "user": "...", "password": "..."},
-//    "play_sound": true, "balloons": ["1 new message(s) on 127.0.0.1"]}
+//    "play_sound": true, "balloons": ["1 new message(s) on 127.0.0.1"],
+//    "menus": [[x, y, width, height]]}
 // --serve: one such line for each line read from standard input (the line, when not
 // empty, names the window), until the input ends; a test keeps one running instead
 // of starting Wine for every look.
@@ -93,12 +94,30 @@ BOOL CALLBACK AddBalloon(HWND window, LPARAM texts) {
     return TRUE;
 }
 
+// The open popup menus, as [x, y, width, height] on the screen: a balloon that maps
+// at the same moment is a new window too, and only the class tells them apart.
+BOOL CALLBACK AddMenu(HWND window, LPARAM rects) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    RECT rect{};
+    if (std::string(name) == "#32768" && IsWindowVisible(window) && GetWindowRect(window, &rect)) {
+        std::string& list = *reinterpret_cast<std::string*>(rects);
+        list += (list.empty() ? "[" : ", [") + std::to_string(rect.left) + ", " +
+                std::to_string(rect.top) + ", " + std::to_string(rect.right - rect.left) + ", " +
+                std::to_string(rect.bottom - rect.top) + "]";
+    }
+    return TRUE;
+}
+
 std::string Read(const std::string& title) {
     HWND foreground = GetForegroundWindow();
     std::string line = "{\"foreground_title\": " + Json(foreground ? TextOf(foreground) : "");
     std::string balloons;
     EnumWindows(AddBalloon, reinterpret_cast<LPARAM>(&balloons));
     line += ", \"balloons\": [" + balloons + "]";
+    std::string menus;
+    EnumWindows(AddMenu, reinterpret_cast<LPARAM>(&menus));
+    line += ", \"menus\": [" + menus + "]";
     HWND window = FindWindowA(nullptr, title.c_str());
     if (!window) {
         return line + ", \"window\": null}";

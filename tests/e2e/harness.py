@@ -654,6 +654,12 @@ def tray_menu(ctx, icon):
     """Opens the tray icon's menu with a right-click: its (width, height, x, y)."""
     before = mapped_top_windows()
     ctx.tray.click(icon, 3)
+    if ctx.args.build == "wine":
+        # A new-mail balloon may map at the same moment as the menu: Wine's reader
+        # tells the menu by its class.
+        menus = wait_for("the tray menu", lambda: ctx.program.form().get("menus"), 10)
+        x, y, width, height = menus[0]
+        return width, height, x, y
     return wait_for("the tray menu", lambda: new_popup(before), 10)[0]
 
 
