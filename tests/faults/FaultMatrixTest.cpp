@@ -6,13 +6,13 @@
 // unset, skip QUIT, or leave the client's socket open.
 #include "framework/Socket.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
+#include "tests/faults/RunSelf.h"
 #include "tests/pop3/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -26,6 +26,7 @@
 using namespace afx;
 
 using namespace checkcycle_test;
+using namespace faults_test;
 using namespace pop3test;
 
 namespace {
@@ -178,8 +179,9 @@ Expected ExpectedFor(Step at, Fault fault, bool resetReaches) {
 
 // What a cell ended with, as its process reports it.
 struct Observed {
+    ChildRun run;        // how its process started and ended
+    std::string refused; // why earlier starts of its process failed
     bool reported = false;
-    int exitStatus = -1;
     int count = 0;
     std::string box;
     bool quitHeard = false;
@@ -187,7 +189,6 @@ struct Observed {
     long long closeMs = 0; // from the check's end until the server saw the client close
     int fdsBefore = 0;
     int fdsAfter = 0;
-    std::string output;
 };
 
 int OpenDescriptors() {
@@ -206,7 +207,6 @@ long long MsSince(Clock::time_point start) {
 }
 
 int g_cell = -1; // the cell this process runs (--cell=N), or the whole matrix
-std::string g_self;
 
 // One cell, in a process of its own: the main window on fakes checks once.
 class FaultCell : public MainWindowTest {};
@@ -241,10 +241,10 @@ TEST_F(FaultCell, Run) {
     std::cout << line.str() << std::endl;
 }
 
-Observed Parse(const std::string& output, int status) {
+Observed Parse(ChildRun run) {
     Observed seen;
-    seen.output = output;
-    seen.exitStatus = status;
+    seen.run = std::move(run);
+    const std::string& output = seen.run.output;
     const auto at = output.find("CELL ");
     if (at == std::string::npos)
         return seen;
@@ -271,31 +271,35 @@ Observed Parse(const std::string& output, int status) {
     return seen;
 }
 
+// A process that could not be started ran none of the cell: on a loaded machine the
+// system may refuse one for a moment, so the start is tried again, and said so.
+constexpr int kStartAttempts = 3;
+constexpr int kStartRetryPauseMs = 500;
+
 Observed RunCell(std::size_t cell) {
-    const std::string command = "\"" + g_self + "\" --cell=" + std::to_string(cell) + " 2>&1";
-#ifdef _WIN32
-    FILE* pipe = _popen(command.c_str(), "r");
-#else
-    FILE* pipe = popen(command.c_str(), "r");
-#endif
-    if (!pipe)
-        return Observed{};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-#ifdef _WIN32
-    const int status = _pclose(pipe);
-#else
-    const int status = pclose(pipe);
-#endif
-    return Parse(output, status);
+    std::string refused;
+    for (int attempt = 1;; ++attempt) {
+        ChildRun run = RunSelf({"--cell=" + std::to_string(cell)});
+        if (run.started || attempt == kStartAttempts) {
+            Observed seen = Parse(std::move(run));
+            seen.refused = std::move(refused);
+            return seen;
+        }
+        refused += " " + run.failure + ";";
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStartRetryPauseMs));
+    }
 }
 
 std::string Failures(const Observed& seen, const Expected& want) {
     std::string wrong;
-    if (!seen.reported || seen.exitStatus != 0)
-        return "crashed or failed (exit status " + std::to_string(seen.exitStatus) + ")";
+    if (!seen.run.started)
+        return " its process could not be started: " + seen.run.failure;
+    if (!seen.run.failure.empty())
+        return " its process could not be waited for: " + seen.run.failure;
+    if (seen.run.exitCode != 0)
+        return " crashed or failed (" + seen.run.ending + ")";
+    if (!seen.reported)
+        return " ended (" + seen.run.ending + ") without its report";
     if (seen.count != want.count)
         wrong += " count " + std::to_string(seen.count) + " instead of " +
                  std::to_string(want.count) + ";";
@@ -365,7 +369,9 @@ TEST(FaultMatrix, EveryCellEndsWithItsCountQuitAndClosedSocketWithinTheBound) {
             const std::size_t cell = CellOf(static_cast<Step>(step), static_cast<Fault>(fault));
             const Observed& s = seen[cell];
             std::ostringstream text;
-            if (!s.reported) {
+            if (!s.run.started) {
+                text << "NOT STARTED";
+            } else if (!s.reported) {
                 text << "CRASH";
             } else {
                 text << s.count << " " << (s.box.empty() ? "-" : "box") << " " << std::fixed
@@ -377,20 +383,23 @@ TEST(FaultMatrix, EveryCellEndsWithItsCountQuitAndClosedSocketWithinTheBound) {
         }
         matrix << "\n";
     }
+    for (std::size_t cell = 0; cell < kCells; ++cell)
+        if (!seen[cell].refused.empty())
+            matrix << kFaultNames[FaultOf(cell)] << " at " << kStepNames[StepOf(cell)]
+                   << ": its process was refused before it started:" << seen[cell].refused << "\n";
     std::cout << matrix.str() << std::flush;
 
     for (std::size_t cell = 0; cell < kCells; ++cell) {
         const std::string wrong = Failures(seen[cell], want[cell]);
         EXPECT_TRUE(wrong.empty()) << kFaultNames[FaultOf(cell)] << " at "
                                    << kStepNames[StepOf(cell)] << ":" << wrong << "\n"
-                                   << seen[cell].output;
+                                   << seen[cell].run.output;
     }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    g_self = argv[0];
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--cell=", 0) == 0)
