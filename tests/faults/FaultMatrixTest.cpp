@@ -58,6 +58,11 @@ const std::string kReplies[kSteps] = {"+OK Dovecot (Debian) ready.\r\n", "+OK\r\
                                       "+OK Logging out.\r\n"};
 constexpr int kTrickleMs = 1000;
 constexpr int kSplitPauseMs = 100;
+// A reset that comes before the client has seen its connect made reaches it on every
+// system (Socket Error), one that comes while it waits for a reply does not under
+// Wine: the greeting's reset waits until the client waits for the greeting, as every
+// later step's does after hearing the command.
+constexpr int kResetPauseMs = 200;
 constexpr long long kSlackMs = 2000;
 
 const char* const kStepFailures[kSteps] = {"Server didn't connect", "Bad user name",
@@ -87,6 +92,8 @@ Script ScriptFor(Step at, Fault fault) {
             script.push_back(Hangup());
             return script;
         case kReset:
+            if (step == kGreeting)
+                script.push_back(Pause(kResetPauseMs));
             script.push_back(Reset());
             return script;
         case kSplit: { // three segments, the last one the LF alone
