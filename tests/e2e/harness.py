@@ -650,17 +650,28 @@ def describe(seen):
     return " > ".join(f"{s}@{t:.2f}" for t, s in seen)
 
 
-def tray_menu(ctx, icon):
-    """Opens the tray icon's menu with a right-click: its (width, height, x, y)."""
-    before = mapped_top_windows()
-    ctx.tray.click(icon, 3)
-    if ctx.args.build == "wine":
-        # A new-mail balloon may map at the same moment as the menu: Wine's reader
-        # tells the menu by its class.
-        menus = wait_for("the tray menu", lambda: ctx.program.form().get("menus"), 10)
-        x, y, width, height = menus[0]
-        return width, height, x, y
-    return wait_for("the tray menu", lambda: new_popup(before), 10)[0]
+def tray_menu(ctx, icon, attempts=3):
+    """Opens the tray icon's menu with a right-click: its (width, height, x, y).
+    A click that opened nothing is given again, as a user would: a grab that
+    another program (the keyring's prompt, say) has just let go may still eat it."""
+    for attempt in range(1, attempts + 1):
+        before = mapped_top_windows()
+        ctx.tray.click(icon, 3)
+        try:
+            if ctx.args.build == "wine":
+                # A new-mail balloon may map at the same moment as the menu: Wine's
+                # reader tells the menu by its class.
+                menus = wait_for("the tray menu", lambda: ctx.program.form().get("menus"), 5)
+                x, y, width, height = menus[0]
+                menu = (width, height, x, y)
+            else:
+                menu = wait_for("the tray menu", lambda: new_popup(before), 5)[0]
+        except Failure:
+            if attempt == attempts:
+                raise
+            log(f"  the right-click on the tray icon opened no menu; again ({attempt + 1})")
+            continue
+        return menu
 
 
 def exit_from_tray(ctx, icon):
