@@ -124,10 +124,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--child=", 0) == 0) {
-            const std::string spec = arg.substr(8);
-            const auto colon = spec.find(':');
-            return Child(spec.substr(0, colon),
-                         colon == std::string::npos ? "" : spec.substr(colon + 1));
+            const std::string request = arg.substr(8);
+            const auto colon = request.find(':');
+            return Child(request.substr(0, colon),
+                         colon == std::string::npos ? "" : request.substr(colon + 1));
         }
     }
     ::testing::InitGoogleTest(&argc, argv);
