@@ -4,6 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
+# The whole run needs about 3 GB under build/ (four builds, the Wine prefixes);
+# on a fuller disk, say so now rather than as failed tests at the end.
+free_mb=$(mkdir -p build && df -Pm build | awk 'NR == 2 { print $4 }')
+if [ "${free_mb:-0}" -lt 3000 ]; then
+    echo "tools/test.sh: only ${free_mb:-?} MB free for build/; the whole run needs about 3 GB" >&2
+fi
 
 for preset in linux linux-asan; do
     cmake --preset "$preset"
