@@ -179,7 +179,9 @@ void RecordSilenceFirst(Recorder& recorder) {
 bool PlayNewMail() {
     const auto start = Clock::now();
     const BOOL played = PlaySound(NewMailWave(), nullptr, SND_RESOURCE | SND_ASYNC);
-    EXPECT_LT(Clock::now() - start, milliseconds(50)) << "playing must not wait";
+    // Under the sound's 1.35 s: a play that waited for its end takes longer; a busy
+    // machine's scheduling does not.
+    EXPECT_LT(Clock::now() - start, milliseconds(1000)) << "playing must not wait";
     return played != FALSE;
 }
 

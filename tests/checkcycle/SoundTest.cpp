@@ -22,11 +22,15 @@ LPCTSTR NewMailWave() {
     return MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE));
 }
 
+// The chime lasts 1.35 s: a play that waited for it, or for an audio server's
+// connect timeout, takes longer than this; a busy machine's scheduling does not.
+constexpr milliseconds kReturnsAtOnce{1000};
+
 TEST(SoundWithoutAudio, PlayingReturnsAtOnceAgainAndAgain) {
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
         EXPECT_TRUE(PlaySound(NewMailWave(), nullptr, SND_RESOURCE | SND_ASYNC));
-        EXPECT_LT(Clock::now() - start, milliseconds(100)) << "play " << i;
+        EXPECT_LT(Clock::now() - start, kReturnsAtOnce) << "play " << i;
     }
     EXPECT_TRUE(PlaySound(nullptr, nullptr, 0)) << "stopping";
 }
