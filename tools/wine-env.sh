@@ -70,7 +70,6 @@ wine_env_clone() {
 # The template, made once and never run afterwards, so that a copy of it is a
 # prefix at rest. One maker at a time; the others wait for it.
 wine_env_template() {
-    local target=$WINEPREFIX status=0
     mkdir -p "$(dirname "$MOBRIK_WINE_TEMPLATE")"
     (
         flock -w 300 9 || exit 1
@@ -82,9 +81,7 @@ wine_env_template() {
             rm -rf "$MOBRIK_WINE_TEMPLATE"
             exit 1
         }
-    ) 9>"$MOBRIK_WINE_TEMPLATE.lock" || status=1
-    WINEPREFIX=$target
-    return $status
+    ) 9>"$MOBRIK_WINE_TEMPLATE.lock"
 }
 
 wine_env_init() {
