@@ -1,20 +1,113 @@
-// What the check cycle times: the main window's two timers, their periods and the
-// animation's pause, in milliseconds.
+// The check cycle: Hide and Check arms CHECK_TIMER and checks at once; each check
+// animates the tray icon by ANIMATION_TIMER while the mailbox is asked on a worker
+// thread, and the count it brings back, against the previous one, decides between
+// the new-mail icon (with the desktop notification and the sound) and the
+// no-new-mail icon that REVERT_TIMER undoes. The window routes its timers and the
+// worker's message here; only the window's thread calls in.
 #pragma once
 
+#include "framework/String.h"
 #include "framework/Types.h"
+#include "framework/Worker.h"
+
+#include <memory>
+
+class CTrayIcon;
+namespace afx {
+class CWnd;
+}
 
 namespace app {
 
+// The main window's timers, their periods and the animation's pause, in milliseconds.
 constexpr afx::UINT CHECK_TIMER = 1;
 constexpr afx::UINT REVERT_TIMER = 3;
+// The one early check after a start at login or a wake from sleep, once the network
+// (and the keyring) are likely up; then CHECK_TIMER starts its period anew.
+constexpr afx::UINT FIRST_CHECK_TIMER = 4;
+constexpr afx::UINT ANIMATION_TIMER = 5;
 constexpr afx::UINT kAnimationPauseMs = 250;
 constexpr afx::UINT kRevertMs = 3500;
 // The check period is a whole number of minutes.
 constexpr afx::UINT kMsPerMinute = 60000;
-// Started at login (MailCheckDlg_StartInTray.cpp): the one early check, once the
-// network and the keyring are likely up.
-constexpr afx::UINT FIRST_CHECK_TIMER = 4;
 constexpr afx::UINT kFirstCheckDelayMs = 15000;
+// How long the program's end waits for an abandoned check's thread to let go.
+constexpr afx::DWORD kAbandonWaitMs = 500;
+
+// What one check brought back from the server.
+struct CheckResult {
+    afx::BOOL bConnected = afx::FALSE;
+    int nCount = -1;       // -1: no count
+    afx::CString strError; // the client's failure text, when there is one
+};
+
+class CCheckCycle {
+public:
+    // The window whose timers, boxes and notifications the cycle uses; its tray icon;
+    // the Settings record's sound switch, read when new mail is found; the icon the
+    // notification shows.
+    CCheckCycle(afx::CWnd& window, CTrayIcon& trayIcon, const afx::BOOL& bPlaySound,
+                const afx::HICON& hNotificationIcon);
+    // A check in flight is abandoned; its thread is given kAbandonWaitMs to let go.
+    ~CCheckCycle();
+    CCheckCycle(const CCheckCycle&) = delete;
+    CCheckCycle& operator=(const CCheckCycle&) = delete;
+
+    // Hide and Check: the account and the period, taken by value. CHECK_TIMER starts
+    // its period anew; the first check comes after nFirstCheckDelayMs (0: at once).
+    void Arm(const afx::CString& strServer, int nPort, const afx::CString& strUser,
+             const afx::CString& strPassword, int nCheckMinutes, afx::UINT nFirstCheckDelayMs);
+    afx::BOOL IsArmed() const { return m_bArmed; }
+
+    // WM_TIMER of the window: TRUE when the id was one of the cycle's.
+    afx::BOOL OnTimer(afx::UINT_PTR nIDEvent);
+    // The worker's message that its check has ended (wParam: the check's number).
+    void OnCheckDone(afx::WPARAM wParam);
+    // One check now, unless one runs.
+    void CheckNow();
+
+    afx::BOOL IsCheckRunning() const { return m_bCheckRunning; }
+    // The account the next check uses.
+    const afx::CString& GetServer() const { return m_strServer; }
+    int GetPort() const { return m_nPort; }
+    const afx::CString& GetUser() const { return m_strUser; }
+    const afx::CString& GetPassword() const { return m_strPassword; }
+
+    // The count of the last check that got one; 0 before the first.
+    int m_nLastCount = 0;
+
+    struct Job; // one check, shared with its worker thread
+
+private:
+    void BeginCheck();
+    void OnAnimationTick();
+    // Both the animation and the check are over: the result is shown.
+    void FinishCheck();
+    void ShowIcon(unsigned iconId);
+    void Abandon();
+
+    afx::CWnd& m_window;
+    CTrayIcon& m_trayIcon;
+    const afx::BOOL& m_bPlaySound;
+    const afx::HICON& m_hNotificationIcon;
+
+    afx::BOOL m_bArmed = afx::FALSE;
+    afx::CString m_strServer;
+    int m_nPort = 0;
+    afx::CString m_strUser;
+    afx::CString m_strPassword;
+    int m_nCheckMinutes = 0;
+
+    // From a check's start to the end of its result (its box included): a check that
+    // comes due meanwhile is dropped.
+    afx::BOOL m_bCheckRunning = afx::FALSE;
+    afx::WPARAM m_nCheckNumber = 0;
+    std::shared_ptr<Job> m_job;
+    afx::CWorkerThread m_worker;
+    int m_nAnimationFrame = 0; // frames shown so far; 0 when no animation runs
+    afx::BOOL m_bResultArrived = afx::FALSE;
+    // The failure whose box was shown last; the same failure again shows none.
+    afx::CString m_strToldFailure;
+};
 
 } // namespace app

@@ -55,10 +55,17 @@ constexpr Route kRoutes[] = {
      }},
     {WM_TIMER, 0,
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
-         if (wParam == app::FIRST_CHECK_TIMER)
-             dlg.OnFirstCheckTimer();
-         else
-             dlg.OnTimer(static_cast<UINT_PTR>(wParam));
+         dlg.OnTimer(static_cast<UINT_PTR>(wParam));
+         return 0;
+     }},
+    {WM_COMMAND, res::ID_CHECK_NOW,
+     [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
+         dlg.OnCheckNow();
+         return 0;
+     }},
+    {res::WM_CHECK_DONE, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
+         dlg.m_checkCycle.OnCheckDone(wParam);
          return 0;
      }},
     {res::WM_TRAY_NOTIFY, 0,
@@ -74,14 +81,14 @@ bool IsCommand(WPARAM wParam, UINT command) {
 
 } // namespace
 
-CMailCheckDlg::CMailCheckDlg(CWnd* pParent) : CDialog(res::IDD_MAIN, pParent) {
+CMailCheckDlg::CMailCheckDlg(CWnd* pParent)
+    : CDialog(res::IDD_MAIN, pParent), m_checkCycle(*this, m_trayIcon, m_bPlaySound, m_hIcon) {
     m_strServer = settings::kDefaultServer;
     m_strUser = settings::kDefaultUser;
     m_strPassword = settings::kDefaultPassword;
     m_nCheckMinutes = settings::kDefaultCheckMinutes;
     m_bPlaySound = settings::kDefaultPlaySound;
     m_hIcon = LoadIcon(res::IDI_APP);
-    m_nLastCount = 0;
 }
 
 CMailCheckDlg::~CMailCheckDlg() = default;

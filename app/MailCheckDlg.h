@@ -1,11 +1,12 @@
 // The main window: the settings form, owner of the tray icon, the POP3 client
 // and the check cycle. Its members are defined in app/, one file per behaviour:
 // MailCheckDlg.cpp (construction, initialisation, routing), _Exchange.cpp,
-// _LoadSaveSettings.cpp, _Exit.cpp, _CheckCycle.cpp.
+// _LoadSaveSettings.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the routing
+// to the check cycle, app/CheckCycle.h), _StartInTray.cpp.
 #pragma once
 
+#include "app/CheckCycle.h"
 #include "framework/Dialog.h"
-#include "mailcheck/Pop3Client.h"
 #include "tray/TrayIcon.h"
 
 class CMailCheckDlg : public afx::CDialog {
@@ -35,7 +36,8 @@ public: // reached by the routing table, and by tests
 
     void OnHideAndCheck();
     void OnTimer(afx::UINT_PTR nIDEvent);
-    void CheckMailbox();
+    // The tray menu's Check Now.
+    void OnCheckNow();
 
     void OnSysCommand(afx::UINT nID, afx::LPARAM lParam);
     void OnPaint();
@@ -52,18 +54,17 @@ public: // reached by the routing table, and by tests
     // without showing the window, when the stored settings allow a check. TRUE
     // when it went there.
     afx::BOOL StartInTray();
-    // FIRST_CHECK_TIMER: the start at login's one early check.
-    void OnFirstCheckTimer();
 
     afx::HICON m_hIcon;
     CTrayIcon m_trayIcon;
-    CPop3Client m_pop3;
-    int m_nLastCount;
+    // The client, the reference count and the running check.
+    app::CCheckCycle m_checkCycle;
 
 private:
     // The stored password could not be opened at the start for a reason that may
     // pass (a locked keyring): until the user types one, it is kept as stored.
     afx::BOOL m_bPasswordPending = afx::FALSE;
-    // A check runs (its error box may be open): a CHECK_TIMER tick is dropped.
-    bool m_bCheckRunning = false;
+
+    // Hide and Check; the first check after nFirstCheckDelayMs.
+    void HideAndCheck(afx::UINT nFirstCheckDelayMs);
 };

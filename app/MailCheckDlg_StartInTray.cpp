@@ -59,12 +59,6 @@ BOOL CMailCheckDlg::StartInTray() {
         m_strPassword.IsEmpty())
         return FALSE;
     StartHidden();
-    OnHideAndCheck();
-    SetTimer(app::FIRST_CHECK_TIMER, app::kFirstCheckDelayMs, nullptr);
+    HideAndCheck(app::kFirstCheckDelayMs);
     return TRUE;
-}
-
-void CMailCheckDlg::OnFirstCheckTimer() {
-    KillTimer(app::FIRST_CHECK_TIMER);
-    OnTimer(app::CHECK_TIMER);
 }

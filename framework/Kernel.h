@@ -1,6 +1,7 @@
 // Kernel services the system calls directly.
 #pragma once
 
+#include "framework/String.h"
 #include "framework/Types.h"
 
 namespace afx {
@@ -13,5 +14,8 @@ namespace afx {
 DWORD GetVersion();
 // Pauses the calling thread; nothing is handled meanwhile.
 void Sleep(DWORD milliseconds);
+// The local time of day in hours and minutes, written as the user's settings write
+// it ("14:02", "2:02 PM").
+CString GetTimeOfDayText();
 
 } // namespace afx

@@ -12,6 +12,7 @@ using afx::MenuResource;
 
 constexpr MenuItem kTrayItems[] = {
     {"&Show/Hide", ID_SHOW_HIDE},
+    {"&Check Now", ID_CHECK_NOW},
     {nullptr, 0},
     {"&Exit", afx::IDOK},
 };

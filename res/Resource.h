@@ -14,6 +14,13 @@ constexpr const char* kMainCaption = "Mobrik?";
 constexpr unsigned IDS_ABOUTBOX = 101;
 constexpr unsigned IDS_NEW_MAIL_TITLE = 136;
 constexpr unsigned IDS_NEW_MAIL_TEXT = 137;
+// The tray icon's tip once a check has told where things stand: how many messages
+// wait and when that was seen (%1 the count, %2 the time), no network, or the last
+// failure (%1 its text, %2 the time). The program's name stays the first word.
+constexpr unsigned IDS_TIP_MESSAGES = 138;
+constexpr unsigned IDS_TIP_ONE_MESSAGE = 139;
+constexpr unsigned IDS_TIP_OFFLINE = 140;
+constexpr unsigned IDS_TIP_FAILED = 141;
 
 // Icons
 constexpr unsigned IDI_APP = 128;
@@ -47,11 +54,16 @@ constexpr int IDC_STATIC = -1;
 
 // The tray icon's callback message (the platform's WM_USER plus 10) and tip text
 constexpr unsigned WM_TRAY_NOTIFY = 0x0400 + 10;
+// The check cycle's worker: its check has ended (wParam: the check's number).
+constexpr unsigned WM_CHECK_DONE = 0x0400 + 11;
+// The system's network came or went (wParam: the framework's NetworkState).
+constexpr unsigned WM_NETWORK_CHANGED = 0x0400 + 12;
 constexpr const char* kTrayTip = "Mobrik? - Checking  Emails";
 
 // Commands
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned ID_SHOW_HIDE = 40001;
+constexpr unsigned ID_CHECK_NOW = 40002;
 constexpr unsigned ID_HELP = 0xE146;
 
 } // namespace res

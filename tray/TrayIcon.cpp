@@ -32,10 +32,7 @@ BOOL CTrayIcon::AddIcon(CWnd* pWnd, UINT uCallbackMessage, LPCTSTR szTip, HICON 
     m_nid.hIcon = hIcon;
     m_nid.uCallbackMessage = uCallbackMessage;
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    // Longer tips are cut to what the field holds, keeping its closing NUL.
-    std::memset(m_nid.szTip, 0, sizeof m_nid.szTip);
-    if (szTip)
-        std::strncpy(m_nid.szTip, szTip, sizeof m_nid.szTip - 1);
+    CopyTip(szTip);
     m_bEnabled = Shell_NotifyIcon(NIM_ADD, &m_nid);
     return m_bEnabled;
 }
@@ -50,6 +47,21 @@ BOOL CTrayIcon::ChangeIcon(HICON hIcon) {
 
 BOOL CTrayIcon::ChangeIcon(WORD wIconId) {
     return ChangeIcon(LoadIcon(wIconId));
+}
+
+BOOL CTrayIcon::SetTip(LPCTSTR szTip) {
+    if (!m_bEnabled)
+        return FALSE;
+    m_nid.uFlags = NIF_TIP;
+    CopyTip(szTip);
+    return Shell_NotifyIcon(NIM_MODIFY, &m_nid);
+}
+
+void CTrayIcon::CopyTip(LPCTSTR szTip) {
+    // Longer tips are cut to what the field holds, keeping its closing NUL.
+    std::memset(m_nid.szTip, 0, sizeof m_nid.szTip);
+    if (szTip)
+        std::strncpy(m_nid.szTip, szTip, sizeof m_nid.szTip - 1);
 }
 
 void CTrayIcon::DeleteIcon() {

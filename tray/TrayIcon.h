@@ -18,10 +18,14 @@ public:
                       afx::HICON hIcon, afx::UINT uID);
     afx::BOOL ChangeIcon(afx::HICON hIcon);
     afx::BOOL ChangeIcon(afx::WORD wIconId);
+    // A tip longer than the platform's 63 characters is cut there.
+    afx::BOOL SetTip(afx::LPCTSTR szTip);
     void DeleteIcon();
     virtual afx::LRESULT OnTrayNotification(afx::WPARAM wParam, afx::LPARAM lParam);
 
 protected:
+    void CopyTip(afx::LPCTSTR szTip);
+
     afx::BOOL m_bEnabled;
     afx::NOTIFYICONDATA m_nid;
 };

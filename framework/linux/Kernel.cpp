@@ -1,5 +1,8 @@
 #include "framework/Kernel.h"
 
+#include <QLocale>
+#include <QTime>
+
 #include <chrono>
 #include <thread>
 
@@ -11,6 +14,12 @@ DWORD GetVersion() {
 
 void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+CString GetTimeOfDayText() {
+    const QByteArray text =
+        QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat).toUtf8();
+    return CString(text.constData(), static_cast<std::size_t>(text.size()));
 }
 
 } // namespace afx

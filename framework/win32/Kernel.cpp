@@ -12,4 +12,12 @@ void Sleep(DWORD milliseconds) {
     ::Sleep(milliseconds);
 }
 
+CString GetTimeOfDayText() {
+    char text[64] = {};
+    if (::GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, text,
+                         static_cast<int>(sizeof text)) == 0)
+        return CString();
+    return CString(text);
+}
+
 } // namespace afx

@@ -20,6 +20,7 @@
 #include "tests/fakes/FakeTimer.h"
 #include "tests/fakes/FakeTrayHost.h"
 #include "tests/fakes/FakeWnd.h"
+#include "tests/fakes/FakeWorker.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,12 @@ TEST_F(StartInTray, WithACheckableAccountTheWindowStaysHiddenAndTheFirstCheckCom
     bool checked = false;
     bool firstCheckAgain = true;
     m_duringRun = [&](CMailCheckDlg& window) {
+        EXPECT_EQ(fake::PendingWork(), 0) << "no check before the first one's delay";
         ASSERT_TRUE(fake::FireTimer(window, app::FIRST_CHECK_TIMER));
+        fake::RunWork();
+        fake::PumpPosted();
+        for (int frame = 0; frame < 4; ++frame)
+            fake::FireTimer(window, app::ANIMATION_TIMER);
         checked = !fake::MessageBoxes().shown.empty();
         firstCheckAgain = fake::TimerPeriod(window, app::FIRST_CHECK_TIMER).has_value();
     };

@@ -1,5 +1,5 @@
 // The check cycle with the real POP3 client against a real Dovecot POP3 server,
-// started by tests/fixtures/with-dovecot.sh; tray, timers, pauses, boxes and sound
+// started by tests/fixtures/with-dovecot.sh; tray, timers, the worker, boxes and sound
 // are recording fakes.
 #include "framework/Socket.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
@@ -29,6 +29,11 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
+// A failure's first line: a connection failure may say why on a second.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 class CheckCycleOnDovecot : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -45,8 +50,8 @@ protected:
 
     // The account of the fixture, with this password.
     void AimAtDovecot(const std::string& password) {
-        Window().m_pop3.SetServer(Env("MOBRIK_DOVECOT_HOST").c_str(), m_port);
-        Window().m_pop3.SetCredentials(Env("MOBRIK_DOVECOT_USER").c_str(), password.c_str());
+        Cycle().Arm(Env("MOBRIK_DOVECOT_HOST").c_str(), m_port, Env("MOBRIK_DOVECOT_USER").c_str(),
+                    password.c_str(), 1, app::kFirstCheckDelayMs);
     }
 
     // One message, dropped into new/ as a delivery agent would.
@@ -126,20 +131,20 @@ protected:
 TEST_F(CheckCycleOnDovecot, MailAddedBetweenChecksIsNewMailWithTheSound) {
     AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
     Deliver();
-    Tick(app::CHECK_TIMER);
+    Check();
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL) << "the first check after start finds one";
-    EXPECT_EQ(Window().m_nLastCount, 1);
+    EXPECT_EQ(Cycle().m_nLastCount, 1);
 
-    Tick(app::CHECK_TIMER);
+    Check();
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL) << "nothing added";
 
     Deliver();
     Deliver();
     fake::Events().clear();
     fake::ResetSounds();
-    Tick(app::CHECK_TIMER);
+    Check();
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 3);
+    EXPECT_EQ(Cycle().m_nLastCount, 3);
     ASSERT_EQ(fake::Sounds().played.size(), 1u);
     EXPECT_EQ(fake::Sounds().played[0].resource, res::IDR_NEW_MAIL_WAVE);
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
@@ -148,12 +153,12 @@ TEST_F(CheckCycleOnDovecot, MailAddedBetweenChecksIsNewMailWithTheSound) {
 TEST_F(CheckCycleOnDovecot, AWrongPasswordShowsTheBoxThenNoNewMail) {
     AimAtDovecot("not the password");
     Deliver();
-    Tick(app::CHECK_TIMER);
+    Check();
     ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
     EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Invalid username/password combination");
     EXPECT_EQ(fake::MessageBoxes().shown[0].caption, "'Mobrik?' Connection Error");
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference at start stays";
+    EXPECT_EQ(Cycle().m_nLastCount, 0) << "no count: the reference at start stays";
     EXPECT_TRUE(fake::Sounds().played.empty());
     EXPECT_TRUE(fake::Notifications().shown.empty());
 }
@@ -166,7 +171,7 @@ TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhil
     Deliver();
     Deliver();
     Deliver();
-    Tick(app::CHECK_TIMER);
+    Check();
     ASSERT_EQ(LastIcon(), res::IDI_NEW_MAIL);
     ASSERT_EQ(fake::Notifications().shown.size(), 1u);
     EXPECT_EQ(fake::Notifications().shown[0].text, "3 new message(s) on 127.0.0.1");
@@ -187,16 +192,16 @@ TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhil
         fake::ResetNotifications();
         fake::ResetSounds();
         fake::MessageBoxes().shown.clear();
-        Tick(app::CHECK_TIMER);
+        Check();
         ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
-        EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Unable to connect to server");
+        EXPECT_EQ(FirstLine(fake::MessageBoxes().shown[0].text), "Unable to connect to server");
         EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-        EXPECT_EQ(Window().m_nLastCount, 3);
+        EXPECT_EQ(Cycle().m_nLastCount, 3);
 
         SwitchPop3(true);
-        Tick(app::CHECK_TIMER);
+        Check();
         EXPECT_EQ(LastIcon(), step.newMail ? res::IDI_NEW_MAIL : res::IDI_NO_NEW_MAIL);
-        EXPECT_EQ(Window().m_nLastCount, 3 + step.delivered);
+        EXPECT_EQ(Cycle().m_nLastCount, 3 + step.delivered);
         EXPECT_EQ(fake::Sounds().played.size(), step.newMail ? 1u : 0u);
         if (step.notification) {
             ASSERT_EQ(fake::Notifications().shown.size(), 1u);
@@ -217,43 +222,48 @@ TEST_F(CheckCycleOnDovecot, ATickWhileTheBoxIsOpenIsDroppedAndTheNextTickChecks)
         Tick(app::CHECK_TIMER);
         ++ticksInBox;
     };
-    Tick(app::CHECK_TIMER);
+    Check();
     ASSERT_EQ(ticksInBox, 1);
     ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u) << "the box does not come back at once";
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference at start stays";
+    EXPECT_EQ(Cycle().m_nLastCount, 0) << "no count: the reference at start stays";
 
     // The password mended, the timer's next tick checks and finds the message.
     AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
-    Tick(app::CHECK_TIMER);
+    Check();
     EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 1);
+    EXPECT_EQ(Cycle().m_nLastCount, 1);
 }
 
 TEST_F(CheckCycleOnDovecot, AnUnreachableServerIsReportedWithinTheBound) {
     using Clock = std::chrono::steady_clock;
     {
         pop3test::RefusingPort refusing;
-        Window().m_pop3.SetServer("127.0.0.1", refusing.Port());
-        const auto start = Clock::now();
+        Cycle().Arm("127.0.0.1", refusing.Port(), "mobrik", "secret", 1, app::kFirstCheckDelayMs);
         Tick(app::CHECK_TIMER);
+        const auto start = Clock::now();
+        FinishWork();
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        FinishAnimation();
     }
     pop3test::StalledPort stalled;
     if (stalled.Works()) {
-        Window().m_pop3.SetServer("127.0.0.1", stalled.Port());
-        const auto start = Clock::now();
+        Cycle().Arm("127.0.0.1", stalled.Port(), "mobrik", "secret", 1, app::kFirstCheckDelayMs);
         Tick(app::CHECK_TIMER);
+        const auto start = Clock::now();
+        FinishWork();
         const auto took = Clock::now() - start;
+        FinishAnimation();
         EXPECT_LT(took, std::chrono::milliseconds(afx::kSocketTimeoutMs + 3000));
         EXPECT_GE(took, std::chrono::milliseconds(afx::kSocketTimeoutMs - 1000));
     }
-    ASSERT_EQ(fake::MessageBoxes().shown.size(), stalled.Works() ? 2u : 1u);
+    // Refused and timed out may say so apart (a box each) or alike (told once).
+    ASSERT_GE(fake::MessageBoxes().shown.size(), 1u);
     for (const fake::ShownBox& box : fake::MessageBoxes().shown)
-        EXPECT_EQ(box.text, "Unable to connect to server");
+        EXPECT_EQ(FirstLine(box.text), "Unable to connect to server");
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference at start stays";
+    EXPECT_EQ(Cycle().m_nLastCount, 0) << "no count: the reference at start stays";
 }
 
 } // namespace

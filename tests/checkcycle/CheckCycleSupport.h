@@ -15,6 +15,7 @@
 #include "tests/fakes/FakeTimer.h"
 #include "tests/fakes/FakeTrayHost.h"
 #include "tests/fakes/FakeWnd.h"
+#include "tests/fakes/FakeWorker.h"
 
 #include <gtest/gtest.h>
 
@@ -41,34 +42,69 @@ protected:
     }
 
     CMailCheckDlg& Window() { return *m_window; }
+    // The main window object ends, as at the program's end; the fakes keep their record.
+    void EndWindow() { m_window.reset(); }
 
-    // The client talks to this port of loopback from now on.
+    // The checks ask this port of loopback from now on, as after a Hide and Check
+    // (a check in flight is abandoned; the first check would come after its delay).
     void Aim(int port) {
-        m_window->m_pop3.SetServer("127.0.0.1", port);
-        m_window->m_pop3.SetCredentials("mobrik", "secret");
+        m_window->m_checkCycle.Arm("127.0.0.1", port, "mobrik", "secret", 1,
+                                   app::kFirstCheckDelayMs);
     }
 
     // One tick of timer id, delivered as the platform delivers WM_TIMER.
     void Tick(afx::UINT_PTR id) { m_window->Dispatch(afx::WM_TIMER, id, 0); }
 
-    // What the check cycle did, in order: "icon N" for each icon change, the pauses,
-    // timers, boxes, notifications and sounds, and "default(message, id)" for the
+    // The running check's work on the worker, then its message to the window.
+    static void FinishWork() {
+        fake::RunWork();
+        fake::PumpPosted();
+    }
+    // The animation's remaining ticks, as its timer delivers them.
+    void FinishAnimation() {
+        for (int frame = 0; frame < 4 && fake::TimerPeriod(*m_window, app::ANIMATION_TIMER);
+             ++frame)
+            Tick(app::ANIMATION_TIMER);
+    }
+    // A whole check, begun by a tick of timer id: the worker's answer comes during
+    // the animation, whose end shows it.
+    void Check(afx::UINT_PTR id = app::CHECK_TIMER) {
+        Tick(id);
+        FinishWork();
+        FinishAnimation();
+    }
+    app::CCheckCycle& Cycle() { return m_window->m_checkCycle; }
+
+    // What the check cycle did, in order: "icon N" for each icon change, the worker's
+    // starts, timers, boxes, notifications and sounds, and "default(message, id)" for the
     // default handling.
     static std::vector<std::string> Trace() {
         std::vector<std::string> trace;
         for (const fake::Event& event : fake::Events()) {
-            if (event.Is("Shell_NotifyIcon", {afx::NIM_MODIFY}))
+            if (event.Is("Shell_NotifyIcon", {afx::NIM_MODIFY}) &&
+                (event.numbers[1] & afx::NIF_ICON))
                 trace.push_back("icon " + std::to_string(event.numbers[2]));
+            else if (event.Is("Shell_NotifyIcon", {afx::NIM_MODIFY}) &&
+                     (event.numbers[1] & afx::NIF_TIP))
+                trace.push_back("tip");
             else if (event.Is("DefWindowProc"))
                 trace.push_back("default(" + std::to_string(event.numbers[0]) + ", " +
                                 std::to_string(event.numbers[1]) + ")");
-            else if (event.call == "Sleep" || event.call == "SetTimer" ||
+            else if (event.call == "Worker start" || event.call == "SetTimer" ||
                      event.call == "KillTimer" || event.call == "PlaySound" ||
                      event.call == "MessageBox" || event.call == "MessageBox closed" ||
                      event.call == "ShowWindow" || event.call == "ShowNotification")
                 trace.push_back(event.shown);
         }
         return trace;
+    }
+
+    // The tip the tray shows now.
+    static std::string LastTip() {
+        afx::NOTIFYICONDATA data{};
+        if (!fake::Shell().Last(afx::NIM_MODIFY, &data) && !fake::Shell().Last(afx::NIM_ADD, &data))
+            return {};
+        return data.szTip;
     }
 
     // The icon the tray shows now.

@@ -1,6 +1,7 @@
 // The check cycle of the main window on recording fakes of the tray's shell, icons,
-// timers, pauses, message boxes and sound, with the real tray icon and the real
-// POP3 client talking to scripted servers on loopback.
+// timers, the worker, message boxes and sound, with the real tray icon and the real
+// POP3 client talking to scripted servers on loopback. The fake worker runs a check
+// when the test says so, which is when a real one's answer would come.
 #include "app/MailCheckDlg.h"
 #include "res/Resource.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
@@ -48,6 +49,11 @@ Script StatFails() {
 
 class CheckCycle : public MainWindowTest {};
 
+// A failure's first line: a connection failure may say why on a second.
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 // The form as the user left it.
 void FillForm(const std::string& server, const std::string& user, const std::string& password,
               const std::string& minutes, bool playSound) {
@@ -61,46 +67,58 @@ void FillForm(const std::string& server, const std::string& user, const std::str
     controls[res::IDC_PLAY_SOUND].check = playSound ? afx::BST_CHECKED : afx::BST_UNCHECKED;
 }
 
-TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerAndHandsOverTheAccount) {
-    Window().m_nLastCount = 4;
+TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOnce) {
+    Cycle().m_nLastCount = 4;
     FillForm("pop.example.org", "anna", "pass word", "7", false);
     Window().OnHideAndCheck();
-    EXPECT_EQ(Trace(),
-              (std::vector<std::string>{"ShowWindow(0)", "KillTimer(1)", "SetTimer(1, 420000)"}))
-        << "no check, no icon change";
+    EXPECT_EQ(Trace(), (std::vector<std::string>{
+                           "ShowWindow(0)", "KillTimer(1)", "SetTimer(1, 420000)", "KillTimer(4)",
+                           "Worker start(1035, 1)", "icon 134", "SetTimer(5, 250)"}))
+        << "the first check begins at once, on the worker";
     EXPECT_FALSE(Window().IsWindowVisible());
     EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 420000u);
-    EXPECT_EQ(Window().m_pop3.GetServer(), "pop.example.org");
-    EXPECT_EQ(Window().m_pop3.GetPort(), 110);
-    EXPECT_EQ(Window().m_pop3.GetUser(), "anna");
-    EXPECT_EQ(Window().m_pop3.GetPassword(), "pass word");
+    EXPECT_EQ(Cycle().GetServer(), "pop.example.org");
+    EXPECT_EQ(Cycle().GetPort(), 110);
+    EXPECT_EQ(Cycle().GetUser(), "anna");
+    EXPECT_EQ(Cycle().GetPassword(), "pass word");
     EXPECT_EQ(Window().m_bPlaySound, FALSE);
-    EXPECT_EQ(Window().m_nLastCount, 4) << "kept across Hide and Check";
+    EXPECT_EQ(Cycle().m_nLastCount, 4) << "kept across Hide and Check";
 }
 
 TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
     fake::TrayHost().present = false;
     FillForm("pop.example.org", "anna", "pw", "2", true);
     Window().OnHideAndCheck();
-    EXPECT_EQ(Trace(),
+    const std::vector<std::string> trace = Trace();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 3),
               (std::vector<std::string>{"ShowWindow(6)", "KillTimer(1)", "SetTimer(1, 120000)"}));
-    EXPECT_EQ(Window().m_pop3.GetServer(), "pop.example.org");
+    EXPECT_EQ(Cycle().GetServer(), "pop.example.org");
 }
 
-TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnew) {
-    FillForm("pop.example.org", "anna", "pw", "7", true);
+TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnewAndAbandonsTheCheckInFlight) {
+    ScriptedServer first(Mailbox(3));
+    FillForm("127.0.0.1:" + std::to_string(first.Port()), "anna", "pw", "7", true);
     Window().OnHideAndCheck();
-    FillForm("mail.example.net", "bert", "pw2", "3600", true);
+    ASSERT_EQ(fake::PendingWork(), 1);
+    ScriptedServer second(Mailbox(1));
+    FillForm("127.0.0.1:" + std::to_string(second.Port()), "bert", "pw2", "3600", true);
     fake::Events().clear();
     Window().OnHideAndCheck();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{"ShowWindow(0)", "KillTimer(1)",
-                                                 "SetTimer(1, 216000000)"}));
     EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 216000000u) << "60 hours";
-    EXPECT_EQ(Window().m_pop3.GetServer(), "mail.example.net");
-    EXPECT_EQ(Window().m_pop3.GetUser(), "bert");
+    EXPECT_EQ(Cycle().GetUser(), "bert");
+    EXPECT_EQ(fake::Count("Worker start"), 1u) << "a check with the new account at once";
+
+    // The abandoned check's late answer shows nothing; the new one's counts.
+    FinishWork();
+    FinishAnimation();
+    EXPECT_EQ(Cycle().m_nLastCount, 1);
+    ASSERT_EQ(fake::Notifications().shown.size(), 1u);
+    EXPECT_EQ(fake::Notifications().shown[0].text,
+              "1 new message(s) on 127.0.0.1:" + std::to_string(second.Port()));
 }
 
-TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndClientAsTheyWere) {
+TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndAccountAsTheyWere) {
     FillForm("pop.example.org", "anna", "pw", "7", true);
     Window().OnHideAndCheck();
     Window().ShowWindow(SW_SHOW);
@@ -113,11 +131,12 @@ TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndClientAsTheyWere) {
         EXPECT_FALSE(fake::Happened("ShowWindow"));
         EXPECT_FALSE(fake::Happened("SetTimer"));
         EXPECT_FALSE(fake::Happened("KillTimer"));
+        EXPECT_FALSE(fake::Happened("Worker start"));
         EXPECT_TRUE(Window().IsWindowVisible());
         EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 420000u);
-        EXPECT_EQ(Window().m_pop3.GetServer(), "pop.example.org");
-        EXPECT_EQ(Window().m_pop3.GetUser(), "anna");
-        EXPECT_EQ(Window().m_pop3.GetPassword(), "pw");
+        EXPECT_EQ(Cycle().GetServer(), "pop.example.org");
+        EXPECT_EQ(Cycle().GetUser(), "anna");
+        EXPECT_EQ(Cycle().GetPassword(), "pw");
     }
 }
 
@@ -126,17 +145,25 @@ TEST_F(CheckCycle, AFailedValidationBeforeAnyHideAndCheckArmsNothing) {
     Window().OnHideAndCheck();
     EXPECT_FALSE(fake::TimerPeriod(Window(), app::CHECK_TIMER));
     EXPECT_TRUE(Window().IsWindowVisible());
-    EXPECT_EQ(Window().m_pop3.GetPort(), 0) << "the client has no server yet";
+    EXPECT_FALSE(Cycle().IsArmed());
+    EXPECT_FALSE(fake::Happened("Worker start"));
 }
 
 TEST_F(CheckCycle, TheArmedTimersTicksRunChecks) {
-    FillForm("ignored", "anna", "pw", "1", true);
+    ScriptedServer first(Mailbox(1));
+    FillForm("127.0.0.1:" + std::to_string(first.Port()), "anna", "pw", "1", true);
     Window().OnHideAndCheck();
-    ScriptedServer server(Mailbox(1));
-    Aim(server.Port());
-    ASSERT_TRUE(fake::FireTimer(Window(), app::CHECK_TIMER));
+    FinishWork();
+    FinishAnimation();
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 1);
+    EXPECT_EQ(Cycle().m_nLastCount, 1);
+
+    ScriptedServer second(Mailbox(2));
+    Aim(second.Port());
+    ASSERT_TRUE(fake::FireTimer(Window(), app::CHECK_TIMER));
+    FinishWork();
+    FinishAnimation();
+    EXPECT_EQ(Cycle().m_nLastCount, 2);
 }
 
 // What a check meets: a mailbox of that many messages, or one of the two ways to
@@ -204,11 +231,12 @@ TEST_F(CheckCycle, TheCountDecidesAgainstThePreviousCheck) {
                 Aim(server->Port());
             }
             fake::ResetNotifications();
+            fake::MessageBoxes().shown.clear();
             fake::Events().clear();
-            Tick(app::CHECK_TIMER);
+            Check();
             const Outcome& want = c.outcomes[i];
             EXPECT_EQ(LastIcon(), want.newMail ? res::IDI_NEW_MAIL : res::IDI_NO_NEW_MAIL);
-            EXPECT_EQ(Window().m_nLastCount, want.lastCount);
+            EXPECT_EQ(Cycle().m_nLastCount, want.lastCount);
             EXPECT_EQ(fake::Count("MessageBox"), mailbox == kRefused ? 1u : 0u);
             const auto& shown = fake::Notifications().shown;
             if (want.notification) {
@@ -233,10 +261,12 @@ TEST_F(CheckCycle, EachNewMailCheckShowsOneNotificationForTheTrayIcon) {
     ScriptedServer second(Mailbox(4));
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "mobrik", "secret", "1", false);
     Window().OnHideAndCheck();
-    Tick(app::CHECK_TIMER);
+    FinishWork();
+    FinishAnimation();
     FillForm("127.0.0.1:" + std::to_string(second.Port()), "mobrik", "secret", "1", false);
     Window().OnHideAndCheck();
-    Tick(app::CHECK_TIMER);
+    FinishWork();
+    FinishAnimation();
     const auto& shown = fake::Notifications().shown;
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "1 new message(s) on 127.0.0.1:" + std::to_string(first.Port()));
@@ -256,35 +286,68 @@ TEST_F(CheckCycle, ANotificationThatCannotShowChangesNothingElse) {
     ScriptedServer server(Mailbox(2));
     Aim(server.Port());
     Window().m_bPlaySound = TRUE;
-    Tick(app::CHECK_TIMER);
+    Check();
     EXPECT_EQ(fake::Notifications().shown.size(), 1u);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
     EXPECT_EQ(fake::Sounds().played.size(), 1u);
-    EXPECT_EQ(Window().m_nLastCount, 2);
+    EXPECT_EQ(Cycle().m_nLastCount, 2);
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
-TEST_F(CheckCycle, ATickAnimatesFiveFramesWithFourPausesThenChecks) {
-    ScriptedServer server(Mailbox(2));
-    Aim(server.Port());
-    fake::Events().clear();
-    Tick(app::CHECK_TIMER);
-    EXPECT_EQ(Trace(), (std::vector<std::string>{
-                           "icon 134", "Sleep(250)", "icon 129", "Sleep(250)", "icon 134",
-                           "Sleep(250)", "icon 129", "Sleep(250)", "icon 134", "icon 130",
-                           "ShowNotification(Mobrik?, 2 new message(s) on 127.0.0.1)",
-                           "PlaySound(133, 0x40005)", "default(275, 1)"}));
+// The animation runs by its timer while the worker asks the server; whichever ends
+// last shows the result, so the order of the icons is the same either way.
+TEST_F(CheckCycle, TheAnimationsFiveFramesComeByTimerAndTheResultAfterThem) {
+    const std::vector<std::string> frames = {"Worker start(1035, 1)",
+                                             "icon 134",
+                                             "SetTimer(5, 250)",
+                                             "default(275, 1)",
+                                             "icon 129",
+                                             "default(275, 5)",
+                                             "icon 134",
+                                             "default(275, 5)",
+                                             "icon 129",
+                                             "default(275, 5)",
+                                             "icon 134",
+                                             "KillTimer(5)"};
+    const std::vector<std::string> newMail = {
+        "icon 130", "ShowNotification(Mobrik?, 2 new message(s) on 127.0.0.1)",
+        "PlaySound(133, 0x40005)", "tip"};
+    for (const bool answerFirst : {true, false}) {
+        SCOPED_TRACE(answerFirst ? "the answer during the animation" : "the answer after it");
+        Restart();
+        ScriptedServer server(Mailbox(2));
+        Aim(server.Port());
+        fake::Events().clear();
+        Tick(app::CHECK_TIMER);
+        EXPECT_FALSE(fake::Happened("Sleep")) << "the window's thread never sleeps";
+        if (answerFirst)
+            FinishWork();
+        FinishAnimation();
+        if (!answerFirst) {
+            EXPECT_EQ(LastIcon(), res::IDI_CHECKING) << "the last frame stays up during the check";
+            FinishWork();
+        }
+        std::vector<std::string> want = frames;
+        want.push_back("default(275, 5)"); // the last frame's tick
+        if (answerFirst) {
+            want.insert(want.end() - 1, newMail.begin(), newMail.end());
+        } else {
+            want.insert(want.end(), newMail.begin(), newMail.end());
+        }
+        EXPECT_EQ(Trace(), want);
+    }
 }
 
 TEST_F(CheckCycle, NoNewMailStartsTheRevertFirstAndItsTickRestoresIdleOnce) {
     ScriptedServer server(Mailbox(0));
     Aim(server.Port());
     fake::Events().clear();
-    Tick(app::CHECK_TIMER);
+    Check();
     const std::vector<std::string> check = Trace();
-    ASSERT_GE(check.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(check.end() - 3, check.end()),
-              (std::vector<std::string>{"SetTimer(3, 3500)", "icon 135", "default(275, 1)"}));
+    ASSERT_GE(check.size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(check.end() - 4, check.end()),
+        (std::vector<std::string>{"SetTimer(3, 3500)", "icon 135", "tip", "default(275, 5)"}));
     EXPECT_EQ(fake::TimerPeriod(Window(), app::REVERT_TIMER), 3500u);
 
     fake::Events().clear();
@@ -297,15 +360,15 @@ TEST_F(CheckCycle, NewMailLeavesAPendingRevertAlone) {
     {
         ScriptedServer server(Mailbox(0));
         Aim(server.Port());
-        Tick(app::CHECK_TIMER); // no new mail: a revert is pending
+        Check(); // no new mail: a revert is pending
     }
     ScriptedServer server(Mailbox(1));
     Aim(server.Port());
     fake::Events().clear();
-    Tick(app::CHECK_TIMER);
+    Check();
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
-    EXPECT_FALSE(fake::Happened("SetTimer"));
-    EXPECT_FALSE(fake::Happened("KillTimer"));
+    EXPECT_FALSE(fake::Happened("SetTimer", {static_cast<long long>(app::REVERT_TIMER)}));
+    EXPECT_FALSE(fake::Happened("KillTimer", {static_cast<long long>(app::REVERT_TIMER)}));
     EXPECT_EQ(fake::TimerPeriod(Window(), app::REVERT_TIMER), 3500u) << "still pending";
 }
 
@@ -323,7 +386,7 @@ TEST_F(CheckCycle, TheSoundPlaysOnlyForNewMailAndOnlyWithTheSettingOn) {
         Window().m_bPlaySound = c.playSound;
         ScriptedServer server(Mailbox(c.count));
         Aim(server.Port());
-        Tick(app::CHECK_TIMER);
+        Check();
         ASSERT_EQ(fake::Sounds().played.size(), c.heard ? 1u : 0u);
         if (c.heard) {
             EXPECT_EQ(fake::Sounds().played[0].resource, res::IDR_NEW_MAIL_WAVE);
@@ -335,9 +398,9 @@ TEST_F(CheckCycle, TheSoundPlaysOnlyForNewMailAndOnlyWithTheSettingOn) {
 TEST_F(CheckCycle, AFailedLoginShowsTheClientsTextThenNoNewMail) {
     ScriptedServer server(WrongPassword());
     Aim(server.Port());
-    Window().m_nLastCount = 4;
+    Cycle().m_nLastCount = 4;
     fake::Events().clear();
-    Tick(app::CHECK_TIMER);
+    Check();
     ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
     const fake::ShownBox& box = fake::MessageBoxes().shown[0];
     EXPECT_EQ(box.text, "Invalid username/password combination");
@@ -345,93 +408,182 @@ TEST_F(CheckCycle, AFailedLoginShowsTheClientsTextThenNoNewMail) {
     EXPECT_EQ(box.type, MB_ICONERROR);
     EXPECT_EQ(box.owner, Window().GetSafeHwnd());
     const std::vector<std::string> trace = Trace();
-    ASSERT_GE(trace.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(trace.end() - 5, trace.end()),
+    ASSERT_GE(trace.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(trace.end() - 6, trace.end()),
               (std::vector<std::string>{"MessageBox(Invalid username/password combination)",
-                                        "MessageBox closed", "SetTimer(3, 3500)", "icon 135",
-                                        "default(275, 1)"}));
-    EXPECT_EQ(Window().m_nLastCount, 4) << "no count: the reference stays";
+                                        "MessageBox closed", "SetTimer(3, 3500)", "icon 135", "tip",
+                                        "default(275, 5)"}));
+    EXPECT_EQ(Cycle().m_nLastCount, 4) << "no count: the reference stays";
     EXPECT_TRUE(fake::Notifications().shown.empty());
 }
 
 TEST_F(CheckCycle, AFailedStatShowsNoBoxAndStillQuits) {
     ScriptedServer server(StatFails());
     Aim(server.Port());
-    Tick(app::CHECK_TIMER);
+    Check();
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference stays";
+    EXPECT_EQ(Cycle().m_nLastCount, 0) << "no count: the reference stays";
     const std::string sent = server.Received();
     EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
 }
 
-TEST_F(CheckCycle, ACheckTickInsideTheErrorBoxIsDroppedAndTheNextTickChecks) {
+// At most one check at a time: ticks during a check, during its animation or while
+// its box is open, are dropped; the timer's next tick is the next check.
+TEST_F(CheckCycle, TicksDuringACheckOrItsBoxAreDropped) {
     RefusingPort refusing;
-    ScriptedServer later(Mailbox(2));
     Aim(refusing.Port());
+    fake::Events().clear();
+    Tick(app::CHECK_TIMER);
+    Tick(app::CHECK_TIMER); // while the worker asks
+    Cycle().CheckNow();
+    EXPECT_EQ(fake::Count("Worker start"), 1u);
+
     int ticksInBox = 0;
     fake::MessageBoxes().whileOpen = [&] {
-        // The box's loop delivers two check ticks and a revert tick.
-        Aim(later.Port());
         Tick(app::CHECK_TIMER);
         Tick(app::REVERT_TIMER);
-        Tick(app::CHECK_TIMER);
-        ticksInBox = 3;
+        Cycle().CheckNow();
+        ticksInBox = 2;
     };
-    fake::Events().clear();
-    Tick(app::CHECK_TIMER);
-    ASSERT_EQ(ticksInBox, 3);
+    FinishWork();
+    FinishAnimation();
+    ASSERT_EQ(ticksInBox, 2);
+    EXPECT_EQ(fake::Count("Worker start"), 1u) << "nothing started inside the box";
     EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u) << "boxes never stack";
-    EXPECT_EQ(Trace(),
-              (std::vector<std::string>{// the check, up to its box
-                                        "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
-                                        "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
-                                        "icon 134", "MessageBox(Unable to connect to server)",
-                                        // inside the box: check ticks dropped, the revert handled
-                                        "default(275, 1)", "icon 129", "KillTimer(3)",
-                                        "default(275, 3)", "default(275, 1)", "MessageBox closed",
-                                        // the check ends with no count, and nothing follows it
-                                        "SetTimer(3, 3500)", "icon 135", "default(275, 1)"}));
-    EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference stays";
-    EXPECT_TRUE(fake::Notifications().shown.empty());
+    EXPECT_EQ(FirstLine(fake::MessageBoxes().shown[0].text), "Unable to connect to server");
+    EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL) << "the check ended after its box";
 
-    // The timer's next tick is the next check.
-    fake::Events().clear();
-    Tick(app::CHECK_TIMER);
-    EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u);
+    ScriptedServer later(Mailbox(2));
+    Aim(later.Port());
+    fake::MessageBoxes().whileOpen = nullptr;
+    Check();
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
-    EXPECT_EQ(Window().m_nLastCount, 2);
-    ASSERT_EQ(fake::Notifications().shown.size(), 1u);
-    EXPECT_EQ(fake::Notifications().shown[0].text, "2 new message(s) on 127.0.0.1");
-    const std::string sent = later.Received();
-    EXPECT_EQ(sent.substr(sent.size() - 6), "QUIT\r\n") << sent;
+    EXPECT_EQ(Cycle().m_nLastCount, 2);
 }
 
-TEST_F(CheckCycle, EveryFailedCheckOpensOneBoxAndEndsWithQuit) {
-    // A wrong password at every tick: each check shows its one box and ends, also
-    // when the box's loop delivered a tick meanwhile.
-    for (int check = 1; check <= 3; ++check) {
-        SCOPED_TRACE("check " + std::to_string(check));
-        ScriptedServer server(WrongPassword());
-        Aim(server.Port());
-        Window().m_nLastCount = 5;
-        fake::MessageBoxes().whileOpen = [&] { Tick(app::CHECK_TIMER); };
-        Tick(app::CHECK_TIMER);
-        EXPECT_EQ(fake::MessageBoxes().shown.size(), static_cast<std::size_t>(check));
-        EXPECT_EQ(Window().m_nLastCount, 5) << "no count: the reference stays";
-        EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
-        EXPECT_EQ(server.Received(), "USER mobrik\r\nPASS secret\r\n")
-            << "one login per check; the client closed after the refusal";
+// Offline for an hour is one box, not one per period; a check that succeeds, or one
+// that fails otherwise, ends the silence.
+TEST_F(CheckCycle, AFailureIsToldOnce) {
+    struct Step {
+        const char* meets; // "refused", "wrong password", "stat fails", or "mailbox"
+        bool box;
+    };
+    const std::vector<Step> steps = {
+        {"refused", true},         {"refused", false}, {"refused", false},
+        {"stat fails", false},     {"refused", false}, {"wrong password", true},
+        {"wrong password", false}, {"refused", true},  {"mailbox", false},
+        {"refused", true},
+    };
+    std::size_t boxes = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE("check " + std::to_string(i + 1) + ": " + step.meets);
+        std::unique_ptr<ScriptedServer> server;
+        RefusingPort refusing;
+        const std::string meets = step.meets;
+        if (meets == "refused")
+            Aim(refusing.Port());
+        else {
+            server = std::make_unique<ScriptedServer>(meets == "wrong password" ? WrongPassword()
+                                                      : meets == "stat fails"   ? StatFails()
+                                                                                : Mailbox(0));
+            Aim(server->Port());
+        }
+        Check();
+        if (step.box)
+            ++boxes;
+        EXPECT_EQ(fake::MessageBoxes().shown.size(), boxes);
+        EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL) << "every check ends as it did";
     }
 }
 
+TEST_F(CheckCycle, TheTipSaysWhereThingsStand) {
+    EXPECT_EQ(LastTip(), "Mobrik") << "the test's own tip until a check";
+    struct TipCase {
+        const char* name;
+        std::vector<Action> script; // empty: a refused connection
+        const char* tip;
+    };
+    const std::vector<TipCase> cases = {
+        {"three waiting", Mailbox(3), "Mobrik - 3 messages, checked 14:02"},
+        {"one waiting", Mailbox(1), "Mobrik - 1 message, checked 14:02"},
+        {"none waiting", Mailbox(0), "Mobrik - 0 messages, checked 14:02"},
+        {"refused", {}, "Mobrik - Unable to connect to server (14:02)"},
+        {"wrong password", WrongPassword(),
+         "Mobrik - Invalid username/password combination (14:02)"},
+        {"stat fails", StatFails(), "Mobrik - STATus couldn't be retrieved (14:02)"},
+    };
+    for (const TipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ScriptedServer> server;
+        RefusingPort refusing;
+        if (c.script.empty())
+            Aim(refusing.Port());
+        else {
+            server = std::make_unique<ScriptedServer>(c.script);
+            Aim(server->Port());
+        }
+        Check();
+        EXPECT_EQ(LastTip(), c.tip);
+        EXPECT_LE(LastTip().size(), 63u);
+    }
+}
+
+TEST_F(CheckCycle, CheckNowChecksAtOnceAndArmsFirstWhenNothingIsArmed) {
+    ScriptedServer server(Mailbox(1));
+    FillForm("127.0.0.1:" + std::to_string(server.Port()), "anna", "pw", "5", true);
+    fake::Events().clear();
+    Window().Dispatch(WM_COMMAND, res::ID_CHECK_NOW, 0);
+    EXPECT_TRUE(Cycle().IsArmed()) << "before any Hide and Check, it hands over the form";
+    EXPECT_FALSE(Window().IsWindowVisible());
+    EXPECT_EQ(fake::Count("Worker start"), 1u);
+    FinishWork();
+    FinishAnimation();
+    EXPECT_EQ(Cycle().m_nLastCount, 1);
+
+    ScriptedServer again(Mailbox(2));
+    Aim(again.Port());
+    fake::Events().clear();
+    Window().Dispatch(WM_COMMAND, res::ID_CHECK_NOW, 0);
+    EXPECT_EQ(fake::Count("Worker start"), 1u);
+    EXPECT_FALSE(fake::Happened("SetTimer", {static_cast<long long>(app::CHECK_TIMER)}))
+        << "the period goes on as it was";
+    FinishWork();
+    FinishAnimation();
+    EXPECT_EQ(Cycle().m_nLastCount, 2);
+}
+
+TEST_F(CheckCycle, AWorkerThatCannotStartFailsTheCheckAsASocketThatCannotBeCreated) {
+    ScriptedServer server(Mailbox(1));
+    Aim(server.Port());
+    fake::FailNextWorkerStart();
+    Tick(app::CHECK_TIMER);
+    FinishAnimation();
+    ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
+    EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Unable to create the socket.");
+    EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
+    EXPECT_FALSE(Cycle().IsCheckRunning());
+}
+
+// The program's end does not wait for a check in flight beyond a bound.
+TEST_F(CheckCycle, TheEndLetsACheckInFlightGoWithinABound) {
+    StalledPort stalled;
+    Aim(stalled.Port());
+    Tick(app::CHECK_TIMER);
+    fake::Events().clear();
+    EndWindow();
+    EXPECT_EQ(fake::Shown({"Worker join"}), (std::vector<std::string>{"Worker join(500)"}));
+    EXPECT_EQ(fake::PendingWork(), 1) << "the check was never waited for beyond the bound";
+}
+
 TEST_F(CheckCycle, AnotherTimerIsOnlyPassedOn) {
-    Window().m_nLastCount = 7;
+    Cycle().m_nLastCount = 7;
     fake::Events().clear();
     Tick(2);
     Tick(4711);
     EXPECT_EQ(Trace(), (std::vector<std::string>{"default(275, 2)", "default(275, 4711)"}));
-    EXPECT_EQ(Window().m_nLastCount, 7);
+    EXPECT_EQ(Cycle().m_nLastCount, 7);
 }
 
 } // namespace

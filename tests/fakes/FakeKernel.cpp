@@ -25,4 +25,8 @@ void Sleep(DWORD milliseconds) {
     fake::Record("Sleep", {static_cast<long long>(milliseconds)});
 }
 
+CString GetTimeOfDayText() {
+    return fake::Kernel().timeOfDay;
+}
+
 } // namespace afx

@@ -7,6 +7,7 @@ namespace fake {
 
 struct KernelState {
     afx::DWORD version = 0x0000000A; // major version in the low byte: 10
+    const char* timeOfDay = "14:02";
 };
 
 KernelState& Kernel();

@@ -231,17 +231,19 @@ TEST_F(FaultCell, Run) {
         ScriptedServer server(ScriptFor(at, fault));
         Aim(server.Port());
         // A check that gets no count leaves the reference: this one says "none".
-        Window().m_nLastCount = -1;
+        Cycle().m_nLastCount = -1;
         const auto start = Clock::now();
         Tick(app::CHECK_TIMER);
+        FinishWork();
         checkMs = MsSince(start);
+        FinishAnimation();
         const auto end = Clock::now();
         received = server.Received(); // the server reads until the client closes
         closeMs = MsSince(end);
     }
     const auto& boxes = fake::MessageBoxes().shown;
     std::ostringstream line;
-    line << "CELL " << g_cell << " count=" << Window().m_nLastCount
+    line << "CELL " << g_cell << " count=" << Cycle().m_nLastCount
          << " quit=" << (received.find("QUIT\r\n") != std::string::npos) << " ms=" << checkMs
          << " closems=" << closeMs << " fds=" << fdsBefore << "/" << OpenDescriptors()
          << " boxes=" << boxes.size() << " box=" << (boxes.empty() ? "" : boxes.back().text);

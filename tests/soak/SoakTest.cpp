@@ -152,7 +152,6 @@ TEST_F(Soak, ManyChecksKeepMemoryAndDescriptorsFlat) {
     const int port = std::atoi(Env("MOBRIK_DOVECOT_PORT").c_str());
     const std::string user = Env("MOBRIK_DOVECOT_USER");
     const std::string password = Env("MOBRIK_DOVECOT_PASSWORD");
-    Window().m_pop3.SetServer(host.c_str(), port);
 
     int delivered = 0;
     int wrong = 0;
@@ -163,16 +162,16 @@ TEST_F(Soak, ManyChecksKeepMemoryAndDescriptorsFlat) {
         if (check % kDeliverEvery == 1)
             Deliver(++delivered);
         const bool failing = check % kWrongPasswordEvery == 0;
-        Window().m_pop3.SetCredentials(user.c_str(),
-                                       failing ? "not the password" : password.c_str());
-        Tick(app::CHECK_TIMER);
+        Cycle().Arm(host.c_str(), port, user.c_str(),
+                    failing ? "not the password" : password.c_str(), 1, app::kFirstCheckDelayMs);
+        Check();
         const int want = delivered; // a refused login keeps the reference
         const std::size_t boxes = fake::MessageBoxes().shown.size();
-        if (Window().m_nLastCount != want || boxes != (failing ? 1u : 0u)) {
+        if (Cycle().m_nLastCount != want || boxes != (failing ? 1u : 0u)) {
             ++wrong;
             if (mistakes.size() < 5)
                 mistakes.push_back("check " + std::to_string(check) + ": count " +
-                                   std::to_string(Window().m_nLastCount) + " instead of " +
+                                   std::to_string(Cycle().m_nLastCount) + " instead of " +
                                    std::to_string(want) + ", " + std::to_string(boxes) + " boxes");
         }
         ForgetRecords();

@@ -1,0 +1,238 @@
+#include "app/CheckCycle.h"
+
+#include "framework/DataExchange.h"
+#include "framework/Kernel.h"
+#include "framework/Notify.h"
+#include "framework/Sound.h"
+#include "framework/Wnd.h"
+#include "mailcheck/Pop3Client.h"
+#include "res/Resource.h"
+#include "tray/TrayIcon.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+using namespace afx;
+
+namespace app {
+
+// One check, on the worker's thread: a client of its own with the account it was
+// handed, and what it found. The window's thread reads the result only after the
+// worker has posted that it is done.
+struct CCheckCycle::Job {
+    CPop3Client client;
+    CheckResult result;
+
+    void Run() {
+        result.bConnected = client.Connect();
+        if (!result.bConnected)
+            result.strError = client.GetError();
+        // After a failed Connect the client is not logged in: -1, which is never new mail.
+        result.nCount = client.Stat();
+        if (result.bConnected && result.nCount < 0)
+            result.strError = client.GetError();
+        client.Quit();
+    }
+};
+
+namespace {
+
+// "N new message(s) on SERVER", on the tray icon's behalf.
+void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer) {
+    CString title;
+    title.LoadString(res::IDS_NEW_MAIL_TITLE);
+    CString text;
+    AfxFormatString2(text, res::IDS_NEW_MAIL_TEXT, std::to_string(nNewMessages).c_str(), strServer);
+    ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text);
+}
+
+// The platform's tip holds 63 characters.
+constexpr std::size_t kTipLength = 63;
+
+// The tip after a check: the count and when it was seen, or the failure's first line
+// (cut to what the tip holds) and when it happened.
+CString TipAfter(const CheckResult& result) {
+    const CString time = GetTimeOfDayText();
+    CString tip;
+    if (result.nCount >= 0) {
+        AfxFormatString2(tip, result.nCount == 1 ? res::IDS_TIP_ONE_MESSAGE : res::IDS_TIP_MESSAGES,
+                         std::to_string(result.nCount).c_str(), time);
+        return tip;
+    }
+    std::string_view failure = result.strError.View();
+    failure = failure.substr(0, failure.find('\n'));
+    AfxFormatString2(tip, res::IDS_TIP_FAILED, "", time);
+    const std::size_t room = tip.View().size() < kTipLength ? kTipLength - tip.View().size() : 0;
+    std::string shown(failure);
+    if (shown.size() > room)
+        shown = shown.substr(0, room >= 3 ? room - 3 : 0) + "...";
+    AfxFormatString2(tip, res::IDS_TIP_FAILED, shown.c_str(), time);
+    return tip;
+}
+
+} // namespace
+
+CCheckCycle::CCheckCycle(CWnd& window, CTrayIcon& trayIcon, const BOOL& bPlaySound,
+                         const HICON& hNotificationIcon)
+    : m_window(window), m_trayIcon(trayIcon), m_bPlaySound(bPlaySound),
+      m_hNotificationIcon(hNotificationIcon) {}
+
+CCheckCycle::~CCheckCycle() {
+    // The window is gone by now: only the thread is let go, within a bound.
+    if (m_job)
+        m_worker.Join(kAbandonWaitMs);
+}
+
+void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUser,
+                      const CString& strPassword, int nCheckMinutes, UINT nFirstCheckDelayMs) {
+    m_bArmed = TRUE;
+    m_strServer = strServer;
+    m_nPort = nPort;
+    m_strUser = strUser;
+    m_strPassword = strPassword;
+    m_nCheckMinutes = nCheckMinutes;
+    m_window.KillTimer(CHECK_TIMER);
+    m_window.SetTimer(CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * kMsPerMinute, nullptr);
+    m_window.KillTimer(FIRST_CHECK_TIMER);
+    // A check still asking with the account of before would only delay the one asked for.
+    Abandon();
+    if (nFirstCheckDelayMs == 0)
+        BeginCheck();
+    else
+        m_window.SetTimer(FIRST_CHECK_TIMER, nFirstCheckDelayMs, nullptr);
+}
+
+BOOL CCheckCycle::OnTimer(UINT_PTR nIDEvent) {
+    switch (nIDEvent) {
+    case CHECK_TIMER:
+        BeginCheck();
+        return TRUE;
+    case REVERT_TIMER:
+        ShowIcon(res::IDI_IDLE);
+        m_window.KillTimer(REVERT_TIMER);
+        return TRUE;
+    case FIRST_CHECK_TIMER:
+        // The period counts from this check on.
+        m_window.KillTimer(FIRST_CHECK_TIMER);
+        m_window.KillTimer(CHECK_TIMER);
+        m_window.SetTimer(CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * kMsPerMinute, nullptr);
+        BeginCheck();
+        return TRUE;
+    case ANIMATION_TIMER:
+        OnAnimationTick();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CCheckCycle::CheckNow() {
+    if (m_bArmed)
+        BeginCheck();
+}
+
+void CCheckCycle::BeginCheck() {
+    // One check at a time: a tick that comes due while one runs, or while its box is
+    // open, is dropped; the next check comes at the next tick.
+    if (m_bCheckRunning)
+        return;
+    m_bCheckRunning = TRUE;
+    m_bResultArrived = FALSE;
+    ++m_nCheckNumber;
+
+    auto job = std::make_shared<Job>();
+    job->client.SetServer(m_strServer, m_nPort);
+    job->client.SetCredentials(m_strUser, m_strPassword);
+    m_job = job;
+    if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
+                        m_nCheckNumber)) {
+        // No thread to ask with: the check fails as a client without a socket does.
+        m_job->result.strError = CPop3Client::kCreateFailed;
+        m_bResultArrived = TRUE;
+    }
+
+    ShowIcon(res::IDI_CHECKING);
+    m_nAnimationFrame = 1;
+    m_window.SetTimer(ANIMATION_TIMER, kAnimationPauseMs, nullptr);
+}
+
+void CCheckCycle::OnAnimationTick() {
+    if (m_nAnimationFrame == 0) {
+        m_window.KillTimer(ANIMATION_TIMER);
+        return;
+    }
+    // Checking, idle, checking, idle, checking: the last frame stays up until the
+    // check's result.
+    ++m_nAnimationFrame;
+    ShowIcon(m_nAnimationFrame % 2 == 0 ? res::IDI_IDLE : res::IDI_CHECKING);
+    if (m_nAnimationFrame < 5)
+        return;
+    m_window.KillTimer(ANIMATION_TIMER);
+    m_nAnimationFrame = 0;
+    if (m_bResultArrived)
+        FinishCheck();
+}
+
+void CCheckCycle::OnCheckDone(WPARAM wParam) {
+    // An abandoned check's word comes too late: a newer check, or none, runs now.
+    if (!m_bCheckRunning || !m_job || wParam != m_nCheckNumber || m_bResultArrived)
+        return;
+    // The worker wrote its result before it said so; joining orders the reads after.
+    m_worker.Join(0);
+    m_bResultArrived = TRUE;
+    if (m_nAnimationFrame == 0)
+        FinishCheck();
+}
+
+void CCheckCycle::FinishCheck() {
+    const CheckResult result = std::move(m_job->result);
+    const CString strServer = m_job->client.GetServer();
+    m_job.reset();
+    m_worker.Detach();
+
+    // A failure is told once: the same failure at later checks (offline for a while)
+    // shows no box until a check succeeds or fails otherwise.
+    if (!result.bConnected && result.strError != m_strToldFailure) {
+        m_strToldFailure = result.strError;
+        m_window.MessageBox(result.strError, res::kConnectionErrorCaption, MB_ICONERROR);
+    }
+
+    const int count = result.nCount;
+    if (count > m_nLastCount) {
+        ShowIcon(res::IDI_NEW_MAIL);
+        NotifyNewMail(m_window, m_hNotificationIcon, count - m_nLastCount, strServer);
+        if (m_bPlaySound)
+            PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
+                      nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
+    } else {
+        m_window.SetTimer(REVERT_TIMER, kRevertMs, nullptr);
+        ShowIcon(res::IDI_NO_NEW_MAIL);
+    }
+    // A check that got no count (offline for a while, a server's hiccup) keeps the
+    // reference: mail already seen is not announced again when the server is back.
+    if (count >= 0) {
+        m_nLastCount = count;
+        m_strToldFailure.Empty();
+    }
+    m_trayIcon.SetTip(TipAfter(result));
+    m_bCheckRunning = FALSE;
+}
+
+void CCheckCycle::Abandon() {
+    if (!m_job)
+        return; // none in flight (or its result is being shown: it ends on its own)
+    m_job.reset();
+    m_worker.Detach();
+    m_window.KillTimer(ANIMATION_TIMER);
+    m_nAnimationFrame = 0;
+    m_bResultArrived = FALSE;
+    m_bCheckRunning = FALSE;
+    ShowIcon(res::IDI_IDLE);
+}
+
+void CCheckCycle::ShowIcon(unsigned iconId) {
+    m_trayIcon.ChangeIcon(static_cast<WORD>(iconId));
+}
+
+} // namespace app
