@@ -22,6 +22,7 @@ BOOL CWorkerThread::Start(std::function<void()> work, HWND hWnd, UINT message, W
                           LPARAM lParam) {
     if (IsRunning() || !work)
         return FALSE;
+    detail::PrepareWorkerPosting();
     auto state = std::make_shared<State>();
     try {
         // Detached from the start: the program's end must never wait on a socket's

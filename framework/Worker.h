@@ -37,7 +37,14 @@ private:
 };
 
 // Posts a message to a window of the program from any thread; FALSE when the window
-// is gone. (PostMessage of framework/Wnd.h belongs to the window's thread.)
+// is gone, or the program is ending. (PostMessage of framework/Wnd.h belongs to the
+// window's thread.)
 BOOL PostMessageFromAnyThread(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace detail {
+// The backend's preparation for posting from workers, on the window's thread before
+// the first worker starts.
+void PrepareWorkerPosting();
+} // namespace detail
 
 } // namespace afx

@@ -3,6 +3,12 @@
 
 namespace afx {
 
+namespace detail {
+
+void PrepareWorkerPosting() {} // the system's posting needs nothing
+
+} // namespace detail
+
 BOOL PostMessageFromAnyThread(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // The system's own posting is safe from any thread.
     return ::PostMessageA(reinterpret_cast<::HWND>(hWnd), message, wParam, lParam);

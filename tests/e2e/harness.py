@@ -570,6 +570,7 @@ class Context:
         self.program = program
         self.tray = tray
         self.recorder = recorder
+        self.connections_before_enter = 0
 
     @property
     def period(self):
@@ -603,6 +604,8 @@ def first_start_and_typing(ctx, account=TEST_ACCOUNT):
     log(f"  the form shows the defaults {values}; the tray icon is idle")
 
     program.type_form(account)
+    # Hide and Check checks at once: its connection may come before a scenario looks.
+    ctx.connections_before_enter = connections()
     program.keys("Return")
     hidden_at = time.monotonic()
     wait_for("the window to hide", lambda: not program.visible(), 10)
@@ -616,11 +619,13 @@ def connections():
         return sum(1 for line in f if "accepting connection" in line)
 
 
-def watch_check(ctx, icon, since, since_what, expect, label):
-    """Waits through one check, seen by its connection to the mailbox: the icon
-    shows the checking animation, then expect. The time expect appeared."""
+def watch_check(ctx, icon, since, since_what, expect, label, before=None):
+    """Waits through one check, seen by its connection to the mailbox (one more than
+    before, or than now): the icon shows the checking animation, then expect. The
+    time expect appeared."""
     tray = ctx.tray
-    before = connections()
+    if before is None:
+        before = connections()
     start = time.monotonic()
     seen = []
     connected_at = None
@@ -677,8 +682,8 @@ def tray_menu(ctx, icon, attempts=3):
 def exit_from_tray(ctx, icon):
     program, tray = ctx.program, ctx.tray
     width, height, x, y = tray_menu(ctx, icon)
-    # Two items, Show/Hide above Exit: the lower quarter is Exit.
-    run(TRAY_DRIVER, "click", "1", str(x + width // 2), str(y + height * 3 // 4))
+    # Show/Hide, Check Now, a separator and Exit: the lowest eighth is Exit.
+    run(TRAY_DRIVER, "click", "1", str(x + width // 2), str(y + height * 7 // 8))
     chosen = time.monotonic()
     ended = program.wait_end()
     log(f"  Exit from the tray menu ended the program {ended - chosen:.2f} s later "

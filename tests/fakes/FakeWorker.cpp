@@ -95,6 +95,8 @@ void CWorkerThread::Detach() {
     m_state.reset();
 }
 
+void detail::PrepareWorkerPosting() {}
+
 BOOL PostMessageFromAnyThread(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return PostMessage(hWnd, message, wParam, lParam);
 }

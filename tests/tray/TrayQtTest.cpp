@@ -235,22 +235,24 @@ TEST_F(TrayQtTest, TheTrayMenuIsBuiltFromTheMenuTable) {
     EXPECT_EQ(afx::GetSubMenu(hPopup, 0), nullptr) << "an item is no popup";
     EXPECT_EQ(afx::GetMenuItemID(hMenu, 0), static_cast<UINT>(-1)) << "a popup has no command";
     EXPECT_EQ(afx::GetMenuItemID(hPopup, 0), res::ID_SHOW_HIDE);
-    EXPECT_EQ(afx::GetMenuItemID(hPopup, 1), 0u) << "the separator";
-    EXPECT_EQ(afx::GetMenuItemID(hPopup, 2), afx::IDOK);
-    EXPECT_EQ(afx::GetMenuItemID(hPopup, 3), static_cast<UINT>(-1));
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 1), res::ID_CHECK_NOW);
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 2), 0u) << "the separator";
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 3), afx::IDOK);
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 4), static_cast<UINT>(-1));
 
     QMenu* popup = qt::MenuOf(hPopup);
     ASSERT_NE(popup, nullptr);
     const auto actions = popup->actions();
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("&Show/Hide"));
-    EXPECT_TRUE(actions[1]->isSeparator());
-    EXPECT_EQ(actions[2]->text(), QStringLiteral("&Exit"));
-    EXPECT_FALSE(afx::SetMenuDefaultItem(hPopup, 1, TRUE)) << "a separator is no default";
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("&Check Now"));
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("&Exit"));
+    EXPECT_FALSE(afx::SetMenuDefaultItem(hPopup, 2, TRUE)) << "a separator is no default";
     EXPECT_TRUE(afx::SetMenuDefaultItem(hPopup, 0, TRUE));
     EXPECT_EQ(popup->defaultAction(), actions[0]);
     EXPECT_TRUE(afx::SetMenuDefaultItem(hPopup, afx::IDOK, FALSE));
-    EXPECT_EQ(popup->defaultAction(), actions[2]);
+    EXPECT_EQ(popup->defaultAction(), actions[3]);
 
     EXPECT_FALSE(afx::TrackPopupMenu(hPopup, 0, 10, 10, 0, nullptr, nullptr))
         << "a popup needs an owner window";
@@ -393,7 +395,7 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
     watcher.stop();
 
     EXPECT_EQ(seen.popups, 1) << "exactly one menu";
-    EXPECT_EQ(seen.texts, (QStringList{"&Show/Hide", "-", "&Exit"}));
+    EXPECT_EQ(seen.texts, (QStringList{"&Show/Hide", "&Check Now", "-", "&Exit"}));
     EXPECT_TRUE(seen.defaultIsShowHide);
     EXPECT_LE((seen.corner - center).manhattanLength(), 4) << "the menu opens at the pointer";
     const std::vector<Received> expected{
@@ -521,7 +523,7 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(texts, (QStringList{"&Show/Hide", "-", "&Exit"}));
+    EXPECT_EQ(texts, (QStringList{"&Show/Hide", "&Check Now", "-", "&Exit"}));
     EXPECT_EQ(menu->defaultAction(), menu->actions().value(0)) << "Show/Hide is drawn bold";
 
     emit icon->activated(QSystemTrayIcon::Context);
@@ -529,7 +531,7 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     EXPECT_TRUE(owner.received.empty()) << "the host shows its menu: no second one";
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
-    menu->actions().value(2)->trigger(); // the user chooses Exit in the host's menu
+    menu->actions().value(3)->trigger(); // the user chooses Exit in the host's menu
     EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, afx::IDOK); }));
 
     emit icon->activated(QSystemTrayIcon::DoubleClick);

@@ -198,7 +198,7 @@ TEST_F(TrayWin32Test, ARightClickOnTheDockedIconOpensTheMenuWhoseExitReachesTheO
         seen = clicker.Seen();
     }
     EXPECT_TRUE(seen.clicked) << "no menu was seen";
-    EXPECT_EQ(seen.items, 3);
+    EXPECT_EQ(seen.items, 4);
     EXPECT_EQ(seen.first, "&Show/Hide");
     EXPECT_EQ(seen.last, "&Exit");
     EXPECT_EQ(seen.defaultItem, 0);

@@ -1,8 +1,9 @@
-"""error-box: a wrong password and 1 minute, Hide and Check; the check's error box
-"'Mobrik?' Connection Error" is kept open for longer than a period, so that the
-timer comes due while it is open; closed with Enter, it does not come back at once:
-the next box comes at the timer's next tick. Never more than one box is open.
-Exit from the tray menu."""
+"""error-box: a wrong password and 1 minute, Hide and Check, which checks at once; the
+check's error box "'Mobrik?' Connection Error" is kept open for longer than a
+period, so that the timer comes due while it is open; those ticks are dropped.
+Closed with Enter, it does not come back at once: the next check comes at the
+timer's next tick, and as it fails as the first did, it shows no box (a failure is
+told once). Never more than one box is open. Exit from the tray menu."""
 
 import time
 
@@ -29,12 +30,12 @@ class Watch:
     keeps when each check began (the icon turning to its checking frames) and how
     many connections the applet made."""
 
-    def __init__(self, ctx, icon):
+    def __init__(self, ctx, icon, connections_before):
         self.ctx = ctx
         self.icon = icon
         self.ticks = []
         self.state = None
-        self.first_connections = connections()
+        self.first_connections = connections_before
 
     def poll(self):
         open_boxes = boxes()
@@ -84,22 +85,21 @@ def close_box(ctx, watch, box):
 @scenario("error-box")
 def error_box(ctx):
     program, period = ctx.program, ctx.period
+    before = connections()
     icon, hidden_at = first_start_and_typing(ctx, dict(TEST_ACCOUNT, password="wrong" + PASSWORD))
-    watch = Watch(ctx, icon)
+    watch = Watch(ctx, icon, before)
 
     box = watch.until("the first check's error box", lambda open_boxes: open_boxes,
-                      hidden_at + period * 1.5 + 15)[0]
+                      hidden_at + 15)[0]
     opened_at = time.monotonic()
-    check(watch.ticks, "the error box came without the checking animation before it")
-    tick = watch.ticks[-1]
     title = run("xdotool", "getwindowname", box).strip()
-    log(f"  the first check began {tick - hidden_at:.2f} s after Enter; the box {title!r} "
-        f"opened {opened_at - tick:.2f} s later")
+    log(f"  Hide and Check checked at once: the box {title!r} opened "
+        f"{opened_at - hidden_at:.2f} s after Enter")
     program.activate(box, title)
 
     # Closed just past the tick two periods on (or a later one, should the box have
     # been slow to take the focus): the ticks before it come due while it is open.
-    close_at = tick + 2 * period + CLOSE_AFTER_TICK_S
+    close_at = hidden_at + 2 * period + CLOSE_AFTER_TICK_S
     while close_at < time.monotonic() + 0.2:
         close_at += period
     next_tick = close_at - CLOSE_AFTER_TICK_S + period
@@ -109,26 +109,16 @@ def error_box(ctx):
     closed_at = close_box(ctx, watch, box)
     log(f"  kept open {closed_at - opened_at:.2f} s, past the ticks due meanwhile; Enter closed it")
 
-    # A tick delivered by the box's loop and set aside would run at once: its box
-    # comes about a second after the close. Dropped, the next comes at the next tick.
-    quiet_until = closed_at + period / 2
+    # A tick delivered by the box's loop and set aside would run at once. Dropped,
+    # the next check comes at the timer's next tick; failing as before, it is not
+    # told again: no box at all, through that check and past it.
+    quiet_until = next_tick + NEXT_BOX_MARGIN_S + ANIMATION_S
     watch.through(quiet_until, no_box_since=closed_at)
-    try:
-        second = watch.until("the next error box at the timer's next tick",
-                             lambda open_boxes: open_boxes, next_tick + NEXT_BOX_MARGIN_S)[0]
-    except Failure as failure:
-        raise Failure(f"{failure}; checks began {watch.since(closed_at)} s after the close, "
-                      f"the timer's next tick due {next_tick - closed_at:.2f} s after it") from None
-    second_at = time.monotonic()
-    check(abs(watch.ticks[-1] - next_tick) < NEXT_TICK_TOLERANCE_S,
-          f"the second check began {watch.ticks[-1] - closed_at:.2f} s after the close, "
+    check(watch.checks() == 2, f"{watch.checks()} connections for two checks "
+          f"(checks began {watch.since(closed_at)} s after the close)")
+    check(watch.ticks and abs(watch.ticks[-1] - next_tick) < NEXT_TICK_TOLERANCE_S,
+          f"the second check began {watch.since(closed_at)} s after the close, "
           f"the timer's next tick was due {next_tick - closed_at:.2f} s after it")
-    log(f"  no box for {quiet_until - closed_at:.1f} s after the close; the next check began "
-        f"{watch.ticks[-1] - next_tick:+.2f} s from the timer's next tick, "
-        f"its box {second_at - closed_at:.2f} s after the close")
-    check(watch.checks() == 2, f"{watch.checks()} connections for two checks")
-
-    program.activate(second, title)
-    close_box(ctx, watch, second)
-    log("  Enter closed the second box")
+    log(f"  the next check began {watch.ticks[-1] - next_tick:+.2f} s from the timer's next "
+        f"tick and failed as the first: no box for {quiet_until - closed_at:.1f} s after the close")
     exit_from_tray(ctx, icon)

@@ -1,5 +1,5 @@
 """full: first start shows the defaults and the idle icon; server, user, password
-and 1 minute typed; Enter hides; checks find new mail (sound heard), new mail
+and 1 minute typed; Enter hides and checks at once; checks find new mail (sound heard), new mail
 again after a message was added, then no new mail and idle 3.5 s later; the tray
 menu's Exit saves the five values and ends the program, its icon gone; the store
 is checked (the password not in it); the next start shows the saved values and
@@ -7,7 +7,7 @@ logs in with the saved password; Escape ends it without saving."""
 
 import time
 
-from harness import (REVERT_S, USER, check, check_saved, deliver, exit_from_tray,
+from harness import (REVERT_S, USER, check, check_saved, connections, deliver, exit_from_tray,
                      first_start_and_typing, log, open_about, scenario, store_bytes,
                      wait_for, watch_check)
 
@@ -15,9 +15,10 @@ from harness import (REVERT_S, USER, check, check_saved, deliver, exit_from_tray
 @scenario("full")
 def full(ctx):
     args, env, program, tray, recorder = ctx.args, ctx.env, ctx.program, ctx.tray, ctx.recorder
-    icon, hidden_at = first_start_and_typing(ctx)
     deliver(1)
-    new_mail_1 = watch_check(ctx, icon, hidden_at, "Enter", "new mail", "first check (1 message)")
+    icon, hidden_at = first_start_and_typing(ctx)
+    new_mail_1 = watch_check(ctx, icon, hidden_at, "Enter", "new mail", "first check (1 message)",
+                             before=ctx.connections_before_enter)
     deliver(2)
     new_mail_2 = watch_check(ctx, icon, new_mail_1, "the first new mail", "new mail",
                              "second check (a message added)")
@@ -57,12 +58,14 @@ def full(ctx):
     # Wine draws the window's frame itself and takes Alt+F4 as the system menu's
     # Close; Xvfb has no window manager to do that for the Linux build.
     close = "alt+F4" if args.build == "wine" else "Return"
+    before = connections()
     program.keys(close)
     hidden_at = time.monotonic()
     wait_for("the window to hide", lambda: not program.visible(), 10)
     log(f"  {close} hid the window into the tray")
     icon = tray.icon()
-    watch_check(ctx, icon, hidden_at, close, "new mail", "first check with the saved password")
+    watch_check(ctx, icon, hidden_at, close, "new mail", "first check with the saved password",
+                before=before)
     # Show/Hide: a double-click on the tray icon shows the window again.
     tray.click(icon, 1, 2)
     wait_for("the window to come back", program.visible, 10)

@@ -7,7 +7,7 @@ import os
 import subprocess
 import time
 
-from harness import (USER, check, check_saved, deliver, exit_from_tray, find_window,
+from harness import (USER, check, check_saved, connections, deliver, exit_from_tray, find_window,
                      first_start_and_typing, log, read_store, run, scenario, wait_for,
                      watch_check)
 
@@ -77,6 +77,7 @@ def locked_keyring(ctx):
             program.replace("minutes", "60" if answer == "cancel" else "1")
             if answer == "unlock":
                 deliver(1)
+            before = connections()
             program.keys("Return")
             prompt = wait_for("the unlock prompt", lambda: find_window(PROMPT_TITLE), 20)
             check(program.visible() and tray.icons(),
@@ -98,7 +99,7 @@ def locked_keyring(ctx):
         else:
             check(not keyring_locked(env), "the keyring is still locked")
             watch_check(ctx, icon, answered, "the unlock", "new mail",
-                        "the check with the stored password")
+                        "the check with the stored password", before=before)
             exit_from_tray(ctx, icon)
             check_saved(args, env, "127.0.0.1", USER, 1, 1)
             log("  the prompt answered: the stored password logged in, and Exit saved it")

@@ -1,5 +1,6 @@
-"""one-period: the first start and typing, then one real period to new mail
-(the release program's minute), and Exit."""
+"""one-period: the first start and typing; Hide and Check checks at once (an empty
+mailbox: no new mail), then one real period (the release program's minute) to the
+next check, which finds the message delivered meanwhile; Exit."""
 
 from harness import (ANIMATION_S, USER, check, check_saved, deliver, exit_from_tray,
                      first_start_and_typing, log, scenario, watch_check)
@@ -9,11 +10,15 @@ from harness import (ANIMATION_S, USER, check, check_saved, deliver, exit_from_t
 def one_period(ctx):
     args, env, recorder = ctx.args, ctx.env, ctx.recorder
     icon, hidden_at = first_start_and_typing(ctx)
+    checked = watch_check(ctx, icon, hidden_at, "Enter", "no new mail", "first check (empty)",
+                          before=ctx.connections_before_enter)
+    check(checked - hidden_at < ANIMATION_S + 2.0,
+          f"the first check ended {checked - hidden_at:.1f} s after Hide and Check")
     deliver(1)
-    new_mail = watch_check(ctx, icon, hidden_at, "Enter", "new mail", "first check (1 message)")
+    new_mail = watch_check(ctx, icon, hidden_at, "Enter", "new mail", "second check (1 message)")
     period = new_mail - hidden_at - ANIMATION_S
     check(abs(period - ctx.period) < 2.0,
-          f"the first check came after {period:.1f} s, not one minute")
+          f"the second check came {period:.1f} s after Hide and Check, not one minute")
     # The sound plays to its end before the program ends.
     recorder.wait_sounds(1, 10)
     exit_from_tray(ctx, icon)

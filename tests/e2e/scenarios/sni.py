@@ -77,7 +77,7 @@ def sni(ctx):
         log("  and the next one hid it again")
         items, service, path = host_menu(env, item)
         labels = [label for _, label in items]
-        check(labels == ["_Show/Hide", "-", "_Exit"], f"the host's menu has {items}")
+        check(labels == ["_Show/Hide", "_Check Now", "-", "_Exit"], f"the host's menu has {items}")
         exit_id = next(i for i, label in items if label == "_Exit")
         run("dbus-send", "--session", "--print-reply", f"--dest={service}", path,
             "com.canonical.dbusmenu.Event", f"int32:{exit_id}", "string:clicked",
