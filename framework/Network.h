@@ -10,7 +10,8 @@ enum class NetworkState { Unknown, Offline, Online };
 // What the system says now: Offline when it has no default route (only loopback,
 // or only routes of its own links), Online with one, Unknown when it cannot tell
 // (then the program behaves as online). Answers from the system's own record at
-// once: no lookup, no connection.
+// once, no lookup, no connection. On the window's thread: GLib's monitor changes
+// its state there.
 NetworkState GetNetworkState();
 
 // From now on `message` is posted to the window (wParam: the new NetworkState as a
