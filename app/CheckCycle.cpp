@@ -2,13 +2,17 @@
 
 #include "framework/DataExchange.h"
 #include "framework/Kernel.h"
+#include "framework/Network.h"
 #include "framework/Notify.h"
+#include "framework/Power.h"
 #include "framework/Sound.h"
 #include "framework/Wnd.h"
 #include "mailcheck/Pop3Client.h"
+#include "mailcheck/ServerAddress.h"
 #include "res/Resource.h"
 #include "tray/TrayIcon.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,7 +90,13 @@ CCheckCycle::~CCheckCycle() {
 
 void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUser,
                       const CString& strPassword, int nCheckMinutes, UINT nFirstCheckDelayMs) {
+    if (!m_bWatching) {
+        m_bWatching = TRUE;
+        WatchPowerEvents(m_window.GetSafeHwnd());
+        WatchNetwork(m_window.GetSafeHwnd(), res::WM_NETWORK_CHANGED);
+    }
     m_bArmed = TRUE;
+    m_bSkippedOffline = FALSE;
     m_strServer = strServer;
     m_nPort = nPort;
     m_strUser = strUser;
@@ -122,6 +132,10 @@ BOOL CCheckCycle::OnTimer(UINT_PTR nIDEvent) {
     case ANIMATION_TIMER:
         OnAnimationTick();
         return TRUE;
+    case NETWORK_BACK_TIMER:
+        m_window.KillTimer(NETWORK_BACK_TIMER);
+        BeginCheck();
+        return TRUE;
     default:
         return FALSE;
     }
@@ -132,11 +146,52 @@ void CCheckCycle::CheckNow() {
         BeginCheck();
 }
 
+void CCheckCycle::OnPowerBroadcast(WPARAM event) {
+    if (event != PBT_APMRESUMEAUTOMATIC || !m_bArmed)
+        return;
+    // What was asked before the sleep will not be answered: no box for it. The
+    // network needs a moment after waking, as after a start at login.
+    Abandon();
+    m_window.KillTimer(CHECK_TIMER);
+    m_window.KillTimer(NETWORK_BACK_TIMER);
+    m_window.SetTimer(FIRST_CHECK_TIMER, kFirstCheckDelayMs, nullptr);
+}
+
+void CCheckCycle::OnNetworkChanged(WPARAM state) {
+    if (static_cast<NetworkState>(state) != NetworkState::Online || !m_bSkippedOffline || !m_bArmed)
+        return;
+    m_bSkippedOffline = FALSE;
+    m_window.SetTimer(NETWORK_BACK_TIMER, kNetworkBackDelayMs, nullptr);
+}
+
+BOOL CCheckCycle::IsServerLocal() const {
+    CServerAddress address;
+    if (!ParseServerAddress(m_strServer, m_nPort, address))
+        return FALSE;
+    std::string host(address.strHost.View());
+    for (char& ch : host)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    constexpr std::string_view kLocalhost = "localhost";
+    const bool named = host == kLocalhost || (host.size() > kLocalhost.size() &&
+                                              host.compare(host.size() - kLocalhost.size() - 1,
+                                                           std::string::npos, ".localhost") == 0);
+    return named || host.rfind("127.", 0) == 0 ? TRUE : FALSE;
+}
+
 void CCheckCycle::BeginCheck() {
     // One check at a time: a tick that comes due while one runs, or while its box is
     // open, is dropped; the next check comes at the next tick.
     if (m_bCheckRunning)
         return;
+    // Offline, a check could only fail: it is skipped, quietly, and the network's
+    // return brings one.
+    if (GetNetworkState() == NetworkState::Offline && !IsServerLocal()) {
+        m_bSkippedOffline = TRUE;
+        CString tip;
+        tip.LoadString(res::IDS_TIP_OFFLINE);
+        m_trayIcon.SetTip(tip);
+        return;
+    }
     m_bCheckRunning = TRUE;
     m_bResultArrived = FALSE;
     ++m_nCheckNumber;

@@ -26,6 +26,10 @@ constexpr afx::UINT REVERT_TIMER = 3;
 // (and the keyring) are likely up; then CHECK_TIMER starts its period anew.
 constexpr afx::UINT FIRST_CHECK_TIMER = 4;
 constexpr afx::UINT ANIMATION_TIMER = 5;
+// The network back after a check was skipped for want of it: one check soon, once
+// the system has its routes and names.
+constexpr afx::UINT NETWORK_BACK_TIMER = 6;
+constexpr afx::UINT kNetworkBackDelayMs = 2000;
 constexpr afx::UINT kAnimationPauseMs = 250;
 constexpr afx::UINT kRevertMs = 3500;
 // The check period is a whole number of minutes.
@@ -65,6 +69,11 @@ public:
     void OnCheckDone(afx::WPARAM wParam);
     // One check now, unless one runs.
     void CheckNow();
+    // WM_POWERBROADCAST: on waking from sleep a check in flight is abandoned, without
+    // its box, and the next check comes kFirstCheckDelayMs later, then every period.
+    void OnPowerBroadcast(afx::WPARAM event);
+    // The window's WM_NETWORK_CHANGED (wParam: the framework's NetworkState).
+    void OnNetworkChanged(afx::WPARAM state);
 
     afx::BOOL IsCheckRunning() const { return m_bCheckRunning; }
     // The account the next check uses.
@@ -80,6 +89,8 @@ public:
 
 private:
     void BeginCheck();
+    // A server on this machine needs no network: it is checked also while offline.
+    afx::BOOL IsServerLocal() const;
     void OnAnimationTick();
     // Both the animation and the check are over: the result is shown.
     void FinishCheck();
@@ -108,6 +119,9 @@ private:
     afx::BOOL m_bResultArrived = afx::FALSE;
     // The failure whose box was shown last; the same failure again shows none.
     afx::CString m_strToldFailure;
+    afx::BOOL m_bWatching = afx::FALSE; // sleep and the network are watched
+    // A check was skipped for want of a network: its return brings one soon.
+    afx::BOOL m_bSkippedOffline = afx::FALSE;
 };
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/CheckCycle.h"
 #include "framework/Icon.h"
 #include "framework/Paint.h"
+#include "framework/Power.h"
 #include "framework/SystemMenu.h"
 #include "framework/TrayHost.h"
 #include "res/Resource.h"
@@ -61,6 +62,16 @@ constexpr Route kRoutes[] = {
     {WM_COMMAND, res::ID_CHECK_NOW,
      [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
          dlg.OnCheckNow();
+         return 0;
+     }},
+    {WM_POWERBROADCAST, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
+         dlg.m_checkCycle.OnPowerBroadcast(wParam);
+         return TRUE;
+     }},
+    {res::WM_NETWORK_CHANGED, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
+         dlg.m_checkCycle.OnNetworkChanged(wParam);
          return 0;
      }},
     {res::WM_CHECK_DONE, 0,

@@ -3,11 +3,15 @@
 // POP3 client talking to scripted servers on loopback. The fake worker runs a check
 // when the test says so, which is when a real one's answer would come.
 #include "app/MailCheckDlg.h"
+#include "framework/Network.h"
+#include "framework/Power.h"
 #include "res/Resource.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/FakeDialog.h"
 #include "tests/fakes/FakeMessageBox.h"
+#include "tests/fakes/FakeNetwork.h"
 #include "tests/fakes/FakeNotify.h"
+#include "tests/fakes/FakePower.h"
 #include "tests/fakes/FakeSound.h"
 #include "tests/fakes/FakeTimer.h"
 #include "tests/pop3/ScriptedServer.h"
@@ -575,6 +579,102 @@ TEST_F(CheckCycle, TheEndLetsACheckInFlightGoWithinABound) {
     EndWindow();
     EXPECT_EQ(fake::Shown({"Worker join"}), (std::vector<std::string>{"Worker join(500)"}));
     EXPECT_EQ(fake::PendingWork(), 1) << "the check was never waited for beyond the bound";
+}
+
+TEST_F(CheckCycle, WakingAbandonsTheCheckInFlightWithoutItsBoxAndChecksSoonThenEveryPeriod) {
+    RefusingPort refusing;
+    Cycle().Arm("127.0.0.1", refusing.Port(), "mobrik", "secret", 7, 0);
+    ASSERT_EQ(fake::PendingWork(), 1) << "Hide and Check's check is in flight";
+    EXPECT_EQ(fake::Power().watched, std::vector<HWND>{Window().GetSafeHwnd()});
+
+    Window().Dispatch(WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    EXPECT_EQ(fake::PendingWork(), 1) << "going to sleep changes nothing";
+    EXPECT_TRUE(Cycle().IsCheckRunning());
+
+    fake::Events().clear();
+    Window().Dispatch(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    EXPECT_FALSE(Cycle().IsCheckRunning());
+    EXPECT_EQ(LastIcon(), res::IDI_IDLE);
+    EXPECT_FALSE(fake::TimerPeriod(Window(), app::CHECK_TIMER));
+    EXPECT_EQ(fake::TimerPeriod(Window(), app::FIRST_CHECK_TIMER), app::kFirstCheckDelayMs);
+    FinishWork(); // the abandoned check's failure comes too late
+    FinishAnimation();
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty()) << "no box for a check from before the sleep";
+
+    ScriptedServer server(Mailbox(2));
+    Cycle().Arm("127.0.0.1", server.Port(), "mobrik", "secret", 7, app::kFirstCheckDelayMs);
+    Window().Dispatch(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    Check(app::FIRST_CHECK_TIMER);
+    EXPECT_EQ(Cycle().m_nLastCount, 2);
+    EXPECT_FALSE(fake::TimerPeriod(Window(), app::FIRST_CHECK_TIMER)) << "once";
+    EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 7u * app::kMsPerMinute)
+        << "the period counts from the check after waking";
+}
+
+TEST_F(CheckCycle, WakingBeforeAnyHideAndCheckChangesNothing) {
+    Window().Dispatch(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    EXPECT_FALSE(fake::TimerPeriod(Window(), app::FIRST_CHECK_TIMER));
+    EXPECT_FALSE(fake::Happened("Worker start"));
+}
+
+TEST_F(CheckCycle, OfflineADueCheckIsSkippedQuietlyAndTheNetworksReturnBringsOneSoon) {
+    fake::Network().state = NetworkState::Offline;
+    Cycle().Arm("pop.example.org", 110, "anna", "pw", 5, 0);
+    EXPECT_EQ(fake::Network().watched.count(Window().GetSafeHwnd()), 1u);
+    Tick(app::CHECK_TIMER);
+    EXPECT_FALSE(fake::Happened("Worker start")) << "no connection while offline";
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+    EXPECT_EQ(LastTip(), "Mobrik - Offline");
+    EXPECT_EQ(LastIcon(), res::IDI_IDLE) << "no animation for a check that is not made";
+
+    ScriptedServer server(Mailbox(1));
+    Cycle().Arm("127.0.0.1", server.Port(), "mobrik", "secret", 5, app::kFirstCheckDelayMs);
+    Tick(app::CHECK_TIMER); // a loopback server needs no network
+    EXPECT_EQ(fake::Count("Worker start"), 1u);
+    FinishWork();
+    FinishAnimation();
+    EXPECT_EQ(Cycle().m_nLastCount, 1);
+
+    Cycle().Arm("pop.example.org", 110, "anna", "pw", 5, app::kFirstCheckDelayMs);
+    Tick(app::CHECK_TIMER);
+    fake::Events().clear();
+    fake::SetNetworkState(NetworkState::Online);
+    fake::PumpPosted();
+    EXPECT_EQ(fake::TimerPeriod(Window(), app::NETWORK_BACK_TIMER), app::kNetworkBackDelayMs);
+    EXPECT_EQ(fake::Count("Worker start"), 0u) << "not at the very moment";
+    ASSERT_TRUE(fake::FireTimer(Window(), app::NETWORK_BACK_TIMER));
+    EXPECT_EQ(fake::Count("Worker start"), 1u) << "the check that the network's return brought";
+    EXPECT_FALSE(fake::TimerPeriod(Window(), app::NETWORK_BACK_TIMER)) << "once";
+}
+
+TEST_F(CheckCycle, TheNetworksReturnWithoutASkippedCheckBringsNone) {
+    ScriptedServer server(Mailbox(0));
+    Aim(server.Port());
+    Check();
+    fake::Network().state = NetworkState::Offline;
+    fake::SetNetworkState(NetworkState::Online);
+    fake::PumpPosted();
+    EXPECT_FALSE(fake::TimerPeriod(Window(), app::NETWORK_BACK_TIMER));
+}
+
+TEST_F(CheckCycle, ServersOnThisMachineAreCheckedOffline) {
+    fake::Network().state = NetworkState::Offline;
+    const struct {
+        const char* server;
+        bool local;
+    } cases[] = {
+        {"127.0.0.1", true},        {"127.4.5.6:1100", true},    {"localhost", true},
+        {"LocalHost:995", true},    {"pop3s://localhost", true}, {"mail.localhost", true},
+        {"pop.example.org", false}, {"192.0.2.10", false},       {"localhost.example", false},
+        {"notlocalhost", false},    {"128.0.0.1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        Restart();
+        fake::Network().state = NetworkState::Offline;
+        Cycle().Arm(c.server, 110, "anna", "pw", 5, 0);
+        EXPECT_EQ(fake::Count("Worker start"), c.local ? 1u : 0u);
+    }
 }
 
 TEST_F(CheckCycle, AnotherTimerIsOnlyPassedOn) {
