@@ -559,8 +559,8 @@ TEST_F(CheckCycle, CheckNowChecksAtOnceAndArmsFirstWhenNothingIsArmed) {
 }
 
 TEST_F(CheckCycle, AWorkerThatCannotStartFailsTheCheckAsASocketThatCannotBeCreated) {
-    ScriptedServer server(Mailbox(1));
-    Aim(server.Port());
+    RefusingPort nobody; // never reached: no thread asks
+    Aim(nobody.Port());
     fake::FailNextWorkerStart();
     Tick(app::CHECK_TIMER);
     FinishAnimation();
