@@ -8,7 +8,9 @@
 //    "menus": [[x, y, width, height]]}
 // --serve: one such line for each line read from standard input (the line, when not
 // empty, names the window), until the input ends; a test keeps one running instead
-// of starting Wine for every look.
+// of starting Wine for every look. The line "!resume" instead posts the window
+// "Mobrik?" the system's word that the machine woke from sleep (WM_POWERBROADCAST,
+// PBT_APMRESUMEAUTOMATIC), as Windows does, and answers {"posted": true or false}.
 #include "res/Resource.h" // before windows.h, whose macros share some of its names
 
 #include <windows.h>
@@ -185,6 +187,13 @@ int main(int argc, char* argv[]) {
     while (std::getline(std::cin, request)) {
         if (!request.empty() && request.back() == '\r') {
             request.pop_back();
+        }
+        if (request == "!resume") {
+            HWND window = FindWindowA(nullptr, title.c_str());
+            const bool posted =
+                window && PostMessageA(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+            std::cout << "{\"posted\": " << (posted ? "true" : "false") << "}" << std::endl;
+            continue;
         }
         std::cout << Read(request.empty() ? title : request) << std::endl;
     }

@@ -190,7 +190,7 @@ TEST_F(TrayWin32Test, ARightClickOnTheDockedIconOpensTheMenuWhoseExitReachesTheO
 
     traytest::MenuSeen seen;
     {
-        traytest::MenuClicker clicker(m_driver, 2);
+        traytest::MenuClicker clicker(m_driver, 3); // Exit, below Check Now and the separator
         ASSERT_TRUE(m_driver.Run("click 3 " + std::to_string(at->x + at->width / 2) + " " +
                                  std::to_string(at->y + at->height / 2)));
         EXPECT_TRUE(WaitUntil([&] { return m_owner.IndexOf(WM_USER, 0, 0) >= 0; }))

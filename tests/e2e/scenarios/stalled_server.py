@@ -3,59 +3,16 @@ checks at once; while that check waits on the server, the tray icon's menu opens
 a right-click, its Show/Hide shows the window, a field typed meanwhile is kept, and
 Exit ends the program within a second, with the typed settings saved."""
 
-import socket
-import threading
 import time
 
-from harness import (PASSWORD, USER, check, check_saved, first_start_and_typing, log, run,
-                     scenario, tray_menu, wait_for, TRAY_DRIVER)
+from harness import (PASSWORD, TRAY_DRIVER, USER, StallingServer, check, check_saved,
+                     first_start_and_typing, log, run, scenario, tray_menu, wait_for)
 
 # What a user waits for before calling a program frozen.
 MENU_WITHIN_S = 0.5
 SHOWN_WITHIN_S = 0.5
 EXIT_WITHIN_S = 1.0
 FIRST_CHECK_WITHIN_S = 2.0
-
-
-class StallingServer:
-    """Greets every connection and then reads what comes, answering nothing."""
-
-    def __init__(self):
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(8)
-        self.port = self.listener.getsockname()[1]
-        self.user_at = []  # when each USER arrived
-        self.connections = []
-        threading.Thread(target=self.serve, daemon=True).start()
-
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            self.connections.append(connection)
-            threading.Thread(target=self.stall, args=(connection,), daemon=True).start()
-
-    def stall(self, connection):
-        try:
-            connection.sendall(b"+OK stalling\r\n")
-            received = b""
-            while True:
-                data = connection.recv(1024)
-                if not data:
-                    return
-                received += data
-                if b"USER " in received and len(self.user_at) < len(self.connections):
-                    self.user_at.append(time.monotonic())
-        except OSError:
-            return
-
-    def close(self):
-        self.listener.close()
-        for connection in self.connections:
-            connection.close()
 
 
 @scenario("stalled-server")
