@@ -2,10 +2,12 @@
 
 #include "framework/win32/Win32.h"
 
-#include <iphlpapi.h>
-#include <netioapi.h>
+// The socket headers first: the IP helper's route and interface types need them.
 #include <winsock2.h>
 #include <ws2ipdef.h>
+
+#include <iphlpapi.h>
+#include <netioapi.h>
 
 #include <map>
 #include <mutex>
