@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 linux=${MOBRIK_LINUX_BUILD:-build/linux}
 windows=${MOBRIK_WINDOWS_BUILD:-build/windows}
 out=${MOBRIK_PACKAGES_DIR:-build/packages}
-tools/install-deps.sh
+tools/install-deps.sh linux windows packages
 
 cmake --preset linux -B "$linux" >/dev/null
 cmake --build "$linux" --target mobrik_stripped
