@@ -1,6 +1,7 @@
 #include "framework/Messages.h"
 #include "framework/Resource.h"
 #include "res/Charset.h"
+#include "res/Copyright.h"
 #include "res/Resource.h"
 
 namespace res {
@@ -57,8 +58,7 @@ constexpr DialogControl kAboutControls[] = {
     {IDC_STATIC, ControlClass::Static, "", IDI_APP, 11, 17, 20, 20, kControl | kSsIcon, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "Mobrik Version " MOBRIK_VERSION, 0, 40, 10, 119, 8,
      kLabel | kSsNoPrefix, 0, 0, 0},
-    {IDC_STATIC, ControlClass::Static, "Copyright (C) 2026 Halvenox", 0, 40, 25, 119, 8, kLabel, 0,
-     0, 0},
+    {IDC_STATIC, ControlClass::Static, MOBRIK_COPYRIGHT, 0, 40, 25, 119, 8, kLabel, 0, 0, 0},
     {static_cast<int>(IDOK), ControlClass::Button, "OK", 0, 178, 7, 50, 14,
      kControl | kTabStop | kGroup | kBsDefPushButton, 0, 0, 0},
 };

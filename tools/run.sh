@@ -6,8 +6,10 @@
 #   --no-wait                 no questions; with the demo, once the applet's window
 #                             shows, says "demo stored, applet started" and ends the
 #                             applet and the mailbox (how the tests run this command)
-# It installs what it needs (tools/install-deps.sh, with sudo unless root) and
-# builds the program. When no account is stored yet (or only the demo's), it
+# It installs what the build it runs needs, and no more (tools/install-deps.sh
+# linux or windows: the Linux build needs no Wine or MinGW-w64; the demo's mailbox
+# when the demo starts), saying first how much apt will fetch; with sudo unless
+# root. Then it builds the program. When no account is stored yet (or only the demo's), it
 # offers a local demo: a private Dovecot POP3 mailbox on a free port of 127.0.0.1
 # (tests/fixtures/with-dovecot.sh, the tests' own), whose account it stores in the
 # settings before the applet starts, checked every minute; it tells how to drop a
@@ -116,8 +118,8 @@ TEXT
     exit 0
 fi
 
-echo "Checking the packages that the build needs (tools/install-deps.sh) ..."
-tools/install-deps.sh
+echo "Checking the packages that the $build build needs (tools/install-deps.sh $build) ..."
+tools/install-deps.sh "$build"
 echo "Building the $build program (cmake --preset $build, into build/$build/) ..."
 cmake --preset "$build" >/dev/null
 cmake --build --preset "$build" --target mobrik mobrik_demo_account
@@ -143,6 +145,8 @@ if [ "$demo" = ask ]; then
 fi
 
 if [ "$demo" = yes ]; then
+    echo "Checking the packages that the demo needs (tools/install-deps.sh demo) ..."
+    tools/install-deps.sh demo
     echo "Starting the demo mailbox (tests/fixtures/with-dovecot.sh) ..."
     args=(--"$build")
     [ "$build" = linux ] && args=()

@@ -128,7 +128,17 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             position->flags = (position->flags & ~static_cast<UINT>(SWP_SHOWWINDOW)) |
                               SWP_NOACTIVATE | SWP_NOZORDER;
     }
-    return CWnd::DefWindowProc(message, wParam, lParam);
+    const LRESULT result = CWnd::DefWindowProc(message, wParam, lParam);
+    // Moved to a screen of another scale (or its scale changed): the dialog manager
+    // has scaled the font and the controls; the window takes the size and place the
+    // system proposes for the new scale, so that it stays under the pointer.
+    if (message == WM_DPICHANGED && lParam) {
+        const auto* proposed = reinterpret_cast<const ::RECT*>(lParam);
+        ::SetWindowPos(m_hWnd, nullptr, proposed->left, proposed->top,
+                       proposed->right - proposed->left, proposed->bottom - proposed->top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return result;
 }
 
 } // namespace afx

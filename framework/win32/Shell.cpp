@@ -3,6 +3,7 @@
 // "TaskbarCreated" to the top-level windows: each icon it had accepted is added
 // again, as last handed to it, so that a hidden program stays within reach.
 #include "framework/Shell.h"
+#include "framework/win32/Win32Icon.h"
 
 #include "framework/win32/Win32.h"
 
@@ -23,8 +24,8 @@ namespace {
 
 constexpr const char* kWatcherClass = "MobrikShellWatcher";
 
-// Each icon that the shell accepted and that was not deleted, with its image,
-// tip and callback as they are now.
+// Each icon that the shell accepted and that was not deleted, with its image (as
+// the program named it), tip and callback as they are now.
 std::vector<NOTIFYICONDATAA>& Icons() {
     static std::vector<NOTIFYICONDATAA> icons;
     return icons;
@@ -76,6 +77,9 @@ void AddAgain() {
                 icons.end());
     for (NOTIFYICONDATAA nid : icons) {
         nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        // The shell also restarts when the screen's scale changes: the image is
+        // drawn anew for the scale it has now.
+        nid.hIcon = win32::TrayImage(nid.hIcon);
         ::Shell_NotifyIconA(NIM_ADD, &nid);
     }
 }
@@ -128,7 +132,12 @@ BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData) {
     nid.szTip[sizeof lpData->szTip - 1] = '\0';
     if (dwMessage == NIM_ADD)
         WatchForTheShell();
-    const BOOL accepted = ::Shell_NotifyIconA(dwMessage, &nid);
+    // The shell draws the image at its small size: it gets the drawing made for
+    // that size, not the standard one shrunk.
+    NOTIFYICONDATAA sent = nid;
+    if (sent.uFlags & NIF_ICON)
+        sent.hIcon = win32::TrayImage(nid.hIcon);
+    const BOOL accepted = ::Shell_NotifyIconA(dwMessage, &sent);
     Remember(dwMessage, nid, accepted);
     return accepted;
 }

@@ -127,13 +127,13 @@ class Screen:
 
 def classify(pixels):
     """The tray icon's state from its colours: the artwork's checking arrow is
-    blue, the new-mail disc green, the no-new-mail disc red; the idle envelope
-    has none of them."""
+    blue, the new-mail disc green, the no-new-mail disc a plain mid grey (the
+    envelope's outline is a bluish one); the idle envelope has none of them."""
     blue = sum(1 for r, g, b in pixels if b > r + 80 and b > g + 40)
     green = sum(1 for r, g, b in pixels if g > r + 60 and g > b + 40)
-    red = sum(1 for r, g, b in pixels if r > g + 100 and r > b + 100)
+    grey = sum(1 for r, g, b in pixels if max(r, g, b) - min(r, g, b) <= 4 and 0x40 <= max(r, g, b) <= 0x80)
     light = sum(1 for r, g, b in pixels if min(r, g, b) > 200)
-    counts = {"checking": blue, "new mail": green, "no new mail": red}
+    counts = {"checking": blue, "new mail": green, "no new mail": grey}
     state, count = max(counts.items(), key=lambda item: item[1])
     if count >= 4:
         return state

@@ -2,6 +2,7 @@
 // tray draws 16-bit PNGs as garbage) and multi-size .ico files for the Windows resources.
 
 #include "tests/res/Bytes.h"
+#include "tests/res/Ico.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,6 @@ const std::vector<IconCase> kIcons = {
 
 const std::vector<std::uint32_t> kPngSizes = {16, 20, 22, 24, 32, 48, 64, 128, 256};
 
-bool IsPng(const Bytes& b, std::size_t at) {
-    static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!Has(b, at, sizeof signature))
-        return false;
-    return std::equal(std::begin(signature), std::end(signature), b.begin() + std::ptrdiff_t(at));
-}
-
 // Checks a PNG stream at `at`: its first chunk is IHDR of size x size, 8-bit RGBA.
 void ExpectRgba8Png(const Bytes& b, std::size_t at, std::uint32_t size) {
     ASSERT_TRUE(IsPng(b, at)) << "no PNG signature";
@@ -56,44 +50,6 @@ void ExpectRgba8Png(const Bytes& b, std::size_t at, std::uint32_t size) {
     EXPECT_EQ(U32be(b, at + 20), size) << "height";
     EXPECT_EQ(b[at + 24], 8) << "bit depth";
     EXPECT_EQ(b[at + 25], 6) << "colour type (6 is RGBA)";
-}
-
-struct IcoEntry {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t bitCount = 0;
-    std::size_t offset = 0;
-    std::size_t length = 0;
-};
-
-// The directory of an .ico file; empty when its header is not that of an icon.
-std::vector<IcoEntry> IcoDirectory(const Bytes& b) {
-    std::vector<IcoEntry> entries;
-    if (!Has(b, 0, 6) || U16le(b, 0) != 0 || U16le(b, 2) != 1)
-        return entries;
-    const std::uint32_t count = U16le(b, 4);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = 6 + 16 * std::size_t{i};
-        if (!Has(b, at, 16))
-            break;
-        IcoEntry e;
-        e.width = b[at] == 0 ? 256 : b[at]; // a 0 byte stands for 256
-        e.height = b[at + 1] == 0 ? 256 : b[at + 1];
-        e.bitCount = U16le(b, at + 6);
-        e.length = U32le(b, at + 8);
-        e.offset = U32le(b, at + 12);
-        entries.push_back(e);
-    }
-    return entries;
-}
-
-// The BGRA pixels of an uncompressed (bitmap) entry, bottom row first.
-Bytes BitmapPixels(const Bytes& b, const IcoEntry& e) {
-    const std::size_t pixels = 40 + std::size_t{e.width} * e.height * 4;
-    if (IsPng(b, e.offset) || e.length < pixels || !Has(b, e.offset, e.length))
-        return {};
-    return Bytes(b.begin() + std::ptrdiff_t(e.offset + 40),
-                 b.begin() + std::ptrdiff_t(e.offset + pixels));
 }
 
 std::string CaseName(const testing::TestParamInfo<IconCase>& info) {

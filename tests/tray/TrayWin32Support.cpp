@@ -160,6 +160,14 @@ Tint TintAt(Driver& driver, const Rect& at) {
     return tint;
 }
 
+std::string PixelsAt(Driver& driver, const Rect& at) {
+    const auto out = driver.Run("pixels " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                                " " + std::to_string(at.width) + " " + std::to_string(at.height));
+    if (!out || out->size() != std::size_t(at.width) * std::size_t(at.height) * 3)
+        return {};
+    return *out;
+}
+
 void ShellForgets(afx::HWND owner, afx::UINT id) {
     NOTIFYICONDATAA nid{};
     nid.cbSize = NOTIFYICONDATAA_V1_SIZE;

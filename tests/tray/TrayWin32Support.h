@@ -53,11 +53,14 @@ struct Look {
 Look LookAt(Driver& driver, const Rect& at, bool pump = true);
 
 // The mean red, green and blue of the screen there (0 to 255): the icon's images
-// differ by colour (the new-mail disc is green, the no-new-mail disc red).
+// differ by colour (the new-mail disc is green, the checking arrow blue).
 struct Tint {
     int red = 0, green = 0, blue = 0;
 };
 Tint TintAt(Driver& driver, const Rect& at);
+// The screen's pixels there, red, green and blue, top row first; empty when the
+// screen could not be read.
+std::string PixelsAt(Driver& driver, const Rect& at);
 
 // What a restarting shell does to the program: it forgets every icon, then
 // broadcasts "TaskbarCreated" to the top-level windows.

@@ -6,11 +6,13 @@
 #include "framework/Shell.h"
 #include "framework/Wnd.h"
 #include "res/Resource.h"
+#include "tests/res/Ico.h"
 #include "tests/tray/TrayWin32Support.h"
 #include "tray/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +84,58 @@ TEST_F(TrayWin32Test, IconsAreSharedHandlesOfTheProgramsResources) {
     EXPECT_EQ(LoadIcon(131), nullptr);
 }
 
+// The tray draws its icons at the small size for the screen's scale: 16 pixels at
+// 96 DPI, 24 at 144 (the scale this test's Wine prefix was given, MOBRIK_TRAY_DPI).
+// The screen shows the image drawn for that size, exactly where it is opaque, not
+// the standard one shrunk, whose one-pixel outlines would blur into their ground.
+TEST_F(TrayWin32Test, TheTrayShowsTheImageDrawnForItsSmallSize) {
+    const char* configured = std::getenv("MOBRIK_TRAY_DPI");
+    const int dpi = configured ? std::atoi(configured) : 96;
+    const restest::Image drawn = restest::IcoImage("idle", static_cast<std::uint32_t>(dpi / 6));
+    ASSERT_EQ(drawn.size, dpi / 6) << "idle.ico has no image of " << dpi / 6 << " pixels";
+    ASSERT_TRUE(Add());
+    const auto at = WaitForDockedIcon();
+    ASSERT_TRUE(at) << "the icon never docked in the tray host";
+    ASSERT_GE(at->width, drawn.size);
+    ASSERT_GE(at->height, drawn.size);
+
+    // The fewest opaque pixels of the drawing that the screen does not show, over
+    // every place the drawing could be at within the docked icon.
+    const auto unmatched = [&](const std::string& screen) {
+        int fewest = static_cast<int>(drawn.pixels.size());
+        for (int top = 0; top + drawn.size <= at->height; ++top)
+            for (int left = 0; left + drawn.size <= at->width; ++left) {
+                int count = 0;
+                for (int y = 0; y < drawn.size; ++y)
+                    for (int x = 0; x < drawn.size; ++x) {
+                        const auto& want = drawn.At(x, y);
+                        if (want[3] != 255)
+                            continue;
+                        const std::size_t i = (std::size_t(top + y) * std::size_t(at->width) +
+                                               std::size_t(left + x)) *
+                                              3;
+                        for (std::size_t c = 0; c < 3; ++c)
+                            if (std::abs(int(static_cast<unsigned char>(screen[i + c])) -
+                                         int(want[c])) > 2) {
+                                ++count;
+                                break;
+                            }
+                    }
+                fewest = std::min(fewest, count);
+            }
+        return fewest;
+    };
+    int missing = -1;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string screen = traytest::PixelsAt(m_driver, *at);
+            return !screen.empty() && (missing = unmatched(screen)) == 0;
+        },
+        10000))
+        << missing << " opaque pixels of the " << drawn.size
+        << "-pixel drawing are not on the screen (docked " << at->width << "x" << at->height << ")";
+}
+
 TEST_F(TrayWin32Test, AddChangeAndDeleteSucceedAndTheTrayHostShowsTheChange) {
     ASSERT_TRUE(Add());
     const auto at = WaitForDockedIcon();
@@ -137,10 +191,10 @@ TEST_F(TrayWin32Test, AnIconTheRestartedShellForgotDocksAgainAsItIsNow) {
     ASSERT_TRUE(Add());
     auto at = WaitForDockedIcon();
     ASSERT_TRUE(at) << "the icon never docked in the tray host";
-    // Redness: the red disc's lead over the other two colours. The disc is a small
-    // part of the icon: the mean's lead grows by about 10 over the idle image's, by
-    // a unit more or less from run to run, so the test asks for half of that.
-    const auto redness = [](const traytest::Tint& t) { return t.red - (t.green + t.blue) / 2; };
+    // Greenness: the green disc's lead over the other two colours. The disc is a
+    // small part of the icon: the mean's lead grows by about 10 over the idle
+    // image's, by a unit more or less from run to run, so the test asks for half.
+    const auto greenness = [](const traytest::Tint& t) { return t.green - (t.red + t.blue) / 2; };
     traytest::Tint idle;
     ASSERT_TRUE(WaitUntil([&] {
         return traytest::LookAt(m_driver, *at).colours >= 3 &&
@@ -150,7 +204,7 @@ TEST_F(TrayWin32Test, AnIconTheRestartedShellForgotDocksAgainAsItIsNow) {
     traytest::ShellForgets(m_owner.m_hWnd, res::IDR_TRAY_MENU);
     ASSERT_TRUE(WaitUntil([&] { return traytest::Docked(m_driver).empty(); }))
         << "the shell kept the icon";
-    EXPECT_FALSE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_NO_NEW_MAIL)))
+    EXPECT_FALSE(m_owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_NEW_MAIL)))
         << "the shell has no icon to change";
 
     traytest::BroadcastTaskbarCreated();
@@ -159,8 +213,8 @@ TEST_F(TrayWin32Test, AnIconTheRestartedShellForgotDocksAgainAsItIsNow) {
     traytest::Tint now;
     EXPECT_TRUE(WaitUntil([&] {
         now = traytest::TintAt(m_driver, *at);
-        return redness(now) > redness(idle) + 5;
-    })) << "not the no-new-mail image: tint "
+        return greenness(now) > greenness(idle) + 5;
+    })) << "not the new-mail image: tint "
         << now.red << " " << now.green << " " << now.blue << ", idle " << idle.red << " "
         << idle.green << " " << idle.blue;
     ASSERT_TRUE(m_driver.Run("click 1 " + std::to_string(at->x + at->width / 2) + " " +

@@ -9,6 +9,8 @@
 #                            many colours, and a hash that tells images apart
 #   tint X Y WIDTH HEIGHT    "RED GREEN BLUE": the mean of each over those pixels,
 #                            0 to 255, which tells the icon's images apart by colour
+#   pixels X Y WIDTH HEIGHT  the screen's pixels there as raw 8-bit red, green, blue,
+#                            top row first
 # Each command writes "ok" or "failed: why" as the last line of $MOBRIK_DRIVER_STATUS
 # when that is set (a Windows program under Wine sees no exit code of Unix programs).
 set -uo pipefail
@@ -79,6 +81,12 @@ tint)
     [ $# -ge 5 ] || fail "usage: tint X Y WIDTH HEIGHT"
     import -window root -crop "${4}x${5}+${2}+${3}" +repage -depth 8 miff:- |
         identify -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]\n' - ||
+        fail "cannot grab the screen"
+    status ok
+    ;;
+pixels)
+    [ $# -ge 5 ] || fail "usage: pixels X Y WIDTH HEIGHT"
+    import -window root -crop "${4}x${5}+${2}+${3}" +repage -depth 8 rgb:- ||
         fail "cannot grab the screen"
     status ok
     ;;
