@@ -229,13 +229,15 @@ void RemovePlanted() {
 
 // The lengths of the secrets of every item under the key's schema.
 std::vector<gsize> ItemLengths() {
-    GList* values = secret_password_search_sync(
-        KeySchema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
-        nullptr, nullptr, "application", "Mobrik", nullptr);
+    GHashTable* attributes = secret_attributes_build(KeySchema(), "application", "Mobrik", nullptr);
+    GList* items = secret_service_search_sync(
+        nullptr, KeySchema(), attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
+        nullptr);
+    g_hash_table_unref(attributes);
     std::vector<gsize> lengths;
-    for (GList* entry = values; entry; entry = entry->next) {
-        SecretValue* value = secret_retrievable_retrieve_secret_sync(
-            static_cast<SecretRetrievable*>(entry->data), nullptr, nullptr);
+    for (GList* entry = items; entry; entry = entry->next) {
+        SecretValue* value = secret_item_get_secret(static_cast<SecretItem*>(entry->data));
         gsize length = 0;
         if (value) {
             secret_value_get(value, &length);
@@ -243,7 +245,7 @@ std::vector<gsize> ItemLengths() {
         }
         lengths.push_back(length);
     }
-    g_list_free_full(values, g_object_unref);
+    g_list_free_full(items, g_object_unref);
     return lengths;
 }
 
