@@ -73,7 +73,8 @@ enum class Lookup { Found, Absent, Locked, Failed };
 // schema, so an item whose secret is no key is passed over, never taken nor
 // replaced. Only with mayAsk does a keyring unlock itself, which may show the
 // desktop's prompt and wait for the user.
-Lookup LookUpKeys(Keys& keys, bool mayAsk) {
+// *pLocked tells whether an item stayed locked, also beside keys found.
+Lookup LookUpKeys(Keys& keys, bool mayAsk, bool* pLocked = nullptr) {
     GHashTable* attributes =
         secret_attributes_build(Schema(), kApplicationAttribute, kApplication, nullptr);
     const int flags =
@@ -96,11 +97,13 @@ Lookup LookUpKeys(Keys& keys, bool mayAsk) {
         }
         gsize length = 0;
         const gchar* secret = secret_value_get(value, &length);
-        if (secret && length == Key().size())
+        if (secret && length == std::tuple_size_v<Key>)
             std::memcpy(keys.emplace_back().Get().data(), secret, length);
         secret_value_unref(value);
     }
     g_list_free_full(items, g_object_unref);
+    if (pLocked)
+        *pLocked = locked;
     return !keys.empty() ? Lookup::Found : locked ? Lookup::Locked : Lookup::Absent;
 }
 
@@ -221,7 +224,8 @@ std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, LPCTS
     if (!SodiumReady())
         return fail(UnprotectFailure::ForNow);
     Keys keys;
-    switch (LookUpKeys(keys, bMayAsk != FALSE)) {
+    bool locked = false;
+    switch (LookUpKeys(keys, bMayAsk != FALSE, &locked)) {
     case Lookup::Found:
         break;
     case Lookup::Locked:
@@ -238,7 +242,8 @@ std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, LPCTS
             return bytes;
         }
     }
-    return fail(UnprotectFailure::ForGood);
+    // Its key may be the one still locked away.
+    return fail(locked ? UnprotectFailure::ForNow : UnprotectFailure::ForGood);
 }
 
 } // namespace afx
