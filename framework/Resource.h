@@ -115,6 +115,9 @@ struct MenuResource {
 // program's string table may give each a text of its own.
 constexpr UINT AFX_IDP_PARSE_INT = 0xF110;
 constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;
+// Linux: the settings file left alone, as a link or a folder that others control
+// could send it elsewhere (%1: the file).
+constexpr UINT AFX_IDP_SETTINGS_UNSAFE = 0xF1A0;
 
 // The program's resource of that number, or null when it has none.
 const DialogTemplate* FindDialogResource(UINT nID);

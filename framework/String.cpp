@@ -14,6 +14,9 @@ struct FrameworkString {
 constexpr FrameworkString kFrameworkStrings[] = {
     {AFX_IDP_PARSE_INT, "Please enter an integer."},
     {AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
+    {AFX_IDP_SETTINGS_UNSAFE,
+     "The settings were not saved. %1 is a link, or its folder belongs to another user "
+     "or may be changed by other users."},
 };
 
 const char* FindFrameworkString(UINT id) {

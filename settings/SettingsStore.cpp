@@ -25,7 +25,7 @@ CString LoadPassword(CWinApp& app, BOOL bMayAsk, BOOL* pPending) {
         if (stored.data.empty())
             return CString();
         UnprotectFailure failure = UnprotectFailure::None;
-        const auto bytes = Unprotect(stored.data, bMayAsk, &failure);
+        const auto bytes = Unprotect(stored.data, kPasswordEntry, bMayAsk, &failure);
         if (!bytes) {
             *pPending = failure == UnprotectFailure::ForNow ? TRUE : FALSE;
             return CString();
@@ -47,7 +47,7 @@ void SavePassword(CWinApp& app, const CString& password) {
         return;
     }
     const std::string_view text = password.View();
-    const auto block = Protect(std::vector<BYTE>(text.begin(), text.end()));
+    const auto block = Protect(std::vector<BYTE>(text.begin(), text.end()), kPasswordEntry);
     if (block)
         app.WriteProfileBinary(kSection, kPasswordEntry, *block);
 }

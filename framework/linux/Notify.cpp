@@ -21,7 +21,10 @@
 // The freedesktop notification service over D-Bus. Qt's QSystemTrayIcon::showMessage
 // is no choice: it needs a tray icon, cannot replace, and gives ordinary messages no
 // default action. Calls go out asynchronously: a slow or absent service never holds
-// the UI thread.
+// the UI thread. The text carries what the user typed (the server field): where the
+// service reads markup in the body, it is escaped, so that it shows as typed and
+// never becomes a link or an image. The service is asked each time, as another one
+// may have taken the name since.
 
 namespace {
 
@@ -85,6 +88,24 @@ std::optional<ImageData> ImageOf(HICON hIcon) {
     return data;
 }
 
+// The text as a body that reads markup shows it: the three characters that
+// markup gives a meaning, escaped.
+QString EscapedMarkup(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            escaped += QStringLiteral("&amp;");
+        else if (c == u'<')
+            escaped += QStringLiteral("&lt;");
+        else if (c == u'>')
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 struct Request {
     QString title;
     QString text;
@@ -105,7 +126,35 @@ public:
     }
 
 private:
+    // First the service's capabilities, then the notification in the form they ask for.
     void Send(Request request) {
+        m_waiting = true;
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                           QStringLiteral("GetCapabilities"));
+        auto* watcher =
+            new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                         [this, request = std::move(request)](QDBusPendingCallWatcher* finished) {
+                             const QDBusPendingReply<QStringList> reply = *finished;
+                             finished->deleteLater();
+                             Capable(reply, request);
+                         });
+    }
+
+    void Capable(const QDBusPendingReply<QStringList>& reply, const Request& request) {
+        const QDBusError::ErrorType error =
+            reply.isError() ? reply.error().type() : QDBusError::NoError;
+        if (error == QDBusError::ServiceUnknown) {
+            // No service: nothing is shown, and a later service gets no stale request.
+            m_waiting = false;
+            SendNext();
+            return;
+        }
+        // A service that cannot say reads no markup: the text goes as it is.
+        Notify(request, !reply.isError() && reply.value().contains(QStringLiteral("body-markup")));
+    }
+
+    void Notify(const Request& request, bool markup) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVariantMap hints;
         // The desktop's per-application settings know the program by its desktop
@@ -117,8 +166,8 @@ private:
         QDBusMessage call =
             QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
         call << QGuiApplication::applicationDisplayName() << m_id << QString() << request.title
-             << request.text << QStringList() << hints << kServiceExpiry;
-        m_waiting = true;
+             << (markup ? EscapedMarkup(request.text) : request.text) << QStringList() << hints
+             << kServiceExpiry;
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
         const uint replaced = m_id;
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -136,6 +185,10 @@ private:
             if (replaced && m_id != replaced)
                 Close(replaced);
         }
+        SendNext();
+    }
+
+    void SendNext() {
         if (m_next) {
             Request next = std::move(*m_next);
             m_next.reset();

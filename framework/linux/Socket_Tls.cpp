@@ -1,10 +1,10 @@
 // CSocket's TLS layer on OpenSSL: TLS 1.2 or later, the server's certificate checked
 // against the system's trusted roots (OpenSSL's default verify paths) and against
 // the server's name (RFC 6125 as RFC 7817 asks: DNS names without partial
-// wildcards, a dotted address among the IP addresses). The records travel through a
-// BIO of our own over the raw socket operations, so that every wait of OpenSSL is
-// one of the socket's waits, bounded by its deadline. One client context, with the
-// roots read once, serves every connection of the program.
+// wildcards, a dotted address among the IP addresses; never the common name). The records travel
+// through a BIO of our own over the raw socket operations, so that every wait of OpenSSL is one of
+// the socket's waits, bounded by its deadline. One client context, with the roots read once, serves
+// every connection of the program.
 #include "framework/SocketBackend.h"
 #include "framework/TlsRecord.h"
 
@@ -126,7 +126,10 @@ bool Configure(TlsSession& session, const char* serverName) {
     if (!session.ssl)
         return false;
     X509_VERIFY_PARAM* param = SSL_get0_param(session.ssl);
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    // Only an alternative name names the server, as browsers have it: OpenSSL would
+    // fall back to the common name where no DNS name is listed.
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS |
+                                               X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     char address[INET_ADDRSTRLEN];
     if (AsAddress(serverName, address)) {
         // No SNI for an address (RFC 6066).

@@ -1,4 +1,5 @@
-// DPAPI for the current user: no description, no additional entropy, never a prompt.
+// DPAPI for the current user: no description, no additional entropy (the name is
+// not bound: the stored blocks keep their form), never a prompt.
 #include "framework/Protect.h"
 
 #include "framework/win32/Win32.h"
@@ -31,18 +32,18 @@ std::optional<std::vector<BYTE>> Run(const std::vector<BYTE>& bytes, bool protec
 
 } // namespace
 
-std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
+std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes, LPCTSTR /*lpszName*/) {
     return Run(bytes, true);
 }
 
-std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, LPCTSTR /*lpszName*/) {
     return Run(block, false);
 }
 
 // DPAPI asks nobody, and its key is the user's logon: a block that does not open
 // now never will.
-std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL /*bMayAsk*/,
-                                           UnprotectFailure* pFailure) {
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, LPCTSTR /*lpszName*/,
+                                           BOOL /*bMayAsk*/, UnprotectFailure* pFailure) {
     auto bytes = Run(block, false);
     if (pFailure)
         *pFailure = bytes ? UnprotectFailure::None : UnprotectFailure::ForGood;

@@ -4,9 +4,9 @@
 // system's trusted roots from what the server sent and the local stores alone, and
 // checked with the SSL policy against the server's name
 // (CertVerifyCertificateChainPolicy), a dotted address against the certificate's
-// IP addresses. Every record travels over the raw socket operations, so every wait
-// is one of the socket's, bounded by its deadline. One credentials handle serves
-// every connection of the program.
+// IP addresses; a common name never names the server. Every record travels over the raw socket
+// operations, so every wait is one of the socket's, bounded by its deadline. One credentials handle
+// serves every connection of the program.
 #include "framework/Socket.h"
 #include "framework/SocketBackend.h"
 #include "framework/TlsRecord.h"
@@ -225,8 +225,9 @@ bool IsDottedAddress(const char* name, in_addr& address) {
     return address.s_addr != INADDR_NONE;
 }
 
-// Whether the certificate names this IPv4 address among its subject alternative names.
-bool NamesAddress(PCCERT_CONTEXT certificate, const in_addr& address) {
+// Whether the certificate's subject alternative names hold an IPv4 address equal to
+// this one (byAddress), or hold any DNS name (otherwise).
+bool AlternativeNamesHold(PCCERT_CONTEXT certificate, bool byAddress, const in_addr& address) {
     const CERT_INFO* info = certificate->pCertInfo;
     const CERT_EXTENSION* extension =
         ::CertFindExtension(szOID_SUBJECT_ALT_NAME2, info->cExtension, info->rgExtension);
@@ -241,9 +242,13 @@ bool NamesAddress(PCCERT_CONTEXT certificate, const in_addr& address) {
     bool found = false;
     for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
         const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
-        found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS &&
+        if (byAddress)
+            found =
+                entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS &&
                 entry.IPAddress.cbData == sizeof address.s_addr &&
                 std::memcmp(entry.IPAddress.pbData, &address.s_addr, sizeof address.s_addr) == 0;
+        else
+            found = entry.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME;
     }
     ::LocalFree(names);
     return found;
@@ -311,7 +316,11 @@ TlsFailure PolicyFailure(const TlsSession& session, const CERT_CHAIN_CONTEXT* ch
     default:
         return TlsFailure::BadCertificate;
     }
-    if (session.address && !(byAddress && NamesAddress(certificate, address)))
+    if (session.address && !byAddress)
+        return TlsFailure::OtherName;
+    // The policy falls back to the common name where no DNS name is listed: with one
+    // listed, the name it matched was an alternative name, as browsers have it.
+    if (!AlternativeNamesHold(certificate, byAddress, address))
         return TlsFailure::OtherName;
     return TlsFailure::None;
 }

@@ -508,7 +508,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
         fake::ResetApp();
         fake::ResetDialog();
         fake::CreateControls(res::IDD_MAIN);
-        std::vector<afx::BYTE> block = *afx::Protect({kStored.begin(), kStored.end()});
+        std::vector<afx::BYTE> block = *afx::Protect({kStored.begin(), kStored.end()}, "Password");
         if (c.damaged)
             block[0] ^= 0xFF;
         fake::Store(kStoreKey, "Password", {ProfileValue::Type::Binary, block});
@@ -532,7 +532,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
         } else if (c.saved->empty()) {
             EXPECT_TRUE(stored->data.empty());
         } else {
-            const auto opened = afx::Unprotect(stored->data);
+            const auto opened = afx::Unprotect(stored->data, "Password");
             ASSERT_TRUE(opened);
             EXPECT_EQ(std::string(opened->begin(), opened->end()), *c.saved);
         }

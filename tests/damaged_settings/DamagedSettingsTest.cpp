@@ -441,6 +441,117 @@ TEST_F(DamagedStore, AnUnwritableFileFailsSilentlyAndExitStillEnds) {
         << "no temporary file left beside it";
 }
 
+// A place where the file could be sent elsewhere or replaced by someone else: the
+// save writes nothing anywhere, Exit still ends, and the user is told in one box,
+// once however many values and saves are refused.
+TEST_F(DamagedStore, AnUnsafePlaceIsLeftAloneAndTheUserToldOnce) {
+    // Where the links point: a folder of its own for each.
+    const fs::path nothing = m_folder / "elsewhere-nothing";
+    const fs::path other = m_folder / "elsewhere-file";
+    const fs::path elsewhere = m_folder / "elsewhere-folder";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder, const fs::path& file)> make;
+        std::function<void(const fs::path& folder, const fs::path& file)> check;
+    };
+    const std::string kept = "[Account]\nCheckTime=12\nUrl=pop.example.org\n";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto keptFile = [&](const fs::path& folder, const fs::path& file) {
+        EXPECT_EQ(read(file), kept);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+            << "no temporary file left beside it";
+    };
+    const Case cases[] = {
+        {"a link to nothing",
+         [&](const fs::path&, const fs::path& file) {
+             fs::create_directories(nothing);
+             fs::create_symlink(nothing / "made.ini", file);
+         },
+         [&](const fs::path&, const fs::path& file) {
+             EXPECT_TRUE(fs::is_symlink(file));
+             EXPECT_TRUE(fs::is_empty(nothing)) << "nothing made where the link points";
+         }},
+        {"a link to a file",
+         [&](const fs::path&, const fs::path& file) {
+             fs::create_directories(other);
+             std::ofstream(other / "other.txt", std::ios::binary) << "another file\n";
+             fs::create_symlink(other / "other.txt", file);
+         },
+         [&](const fs::path&, const fs::path& file) {
+             EXPECT_TRUE(fs::is_symlink(file));
+             EXPECT_EQ(read(other / "other.txt"), "another file\n") << "not overwritten";
+         }},
+        {"a link to a folder",
+         [&](const fs::path&, const fs::path& file) {
+             fs::create_directories(elsewhere);
+             fs::create_directory_symlink(elsewhere, file);
+         },
+         [&](const fs::path&, const fs::path& file) {
+             EXPECT_TRUE(fs::is_symlink(file));
+             EXPECT_TRUE(fs::is_empty(elsewhere));
+         }},
+        {"a folder that everyone may write",
+         [&](const fs::path& folder, const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << kept;
+             ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+         },
+         keptFile},
+        {"a folder that only its group may write too",
+         [&](const fs::path& folder, const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << kept;
+             ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+         },
+         keptFile},
+        {"a folder of another owner",
+         [&](const fs::path& folder, const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << kept;
+             // Only root may give a folder away; tests here and in CI run as root.
+             ASSERT_EQ(
+                 ::chown(folder.c_str(), ::geteuid() == 0 ? 65534 : 0, static_cast<gid_t>(-1)), 0)
+                 << "needs root";
+         },
+         keptFile},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A config home of its own for each case: the user is told once per file.
+        const fs::path config = m_folder / ("unsafe-" + std::to_string(++index));
+        const fs::path folder = config / "Halvenox";
+        const fs::path file = folder / (std::string(m_app.m_pszAppName) + ".ini");
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        c.make(folder, file);
+        fake::MessageBoxes().shown.clear();
+        fake::ResetDialog();
+        fake::CreateControls(res::IDD_MAIN);
+        for (int save = 0; save < 2; ++save) {
+            Form form;
+            m_app.m_pMainWnd = &form;
+            form.LoadSettings();
+            form.UpdateData(afx::FALSE);
+            form.OnOK();
+            m_app.m_pMainWnd = nullptr;
+        }
+        EXPECT_EQ(fake::Dialog().ended, (std::vector<int>{afx::IDOK, afx::IDOK}))
+            << "Exit ends the window each time";
+        EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u) << "one box for two saves of five values";
+        if (!fake::MessageBoxes().shown.empty()) {
+            EXPECT_EQ(fake::MessageBoxes().shown[0].text,
+                      "The settings were not saved. " + file.string() +
+                          " is a link, or its folder belongs to another user or may be changed "
+                          "by other users.");
+        }
+        c.check(folder, file);
+        ::chown(folder.c_str(), ::geteuid(), static_cast<gid_t>(-1));
+    }
+    ::setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+}
+
 TEST_F(DamagedStore, AFolderInPlaceOfTheFileLoadsDefaultsAndExitStillEnds) {
     fs::create_directories(IniFile());
     ExpectDefaults(Load());

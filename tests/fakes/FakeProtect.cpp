@@ -21,9 +21,20 @@ const ResetWithAll kResetProtect(&ResetProtect);
 
 namespace {
 
-// A block: this tag, the user's name, a zero byte, then the bytes each turned
-// inside out, so that no byte of the clear text shows in the block.
+// A block: this tag, the user's name, a zero byte, the value's name, a zero byte,
+// then the bytes each turned inside out, so that no byte of the clear text shows
+// in the block.
 constexpr std::string_view kTag = "FAKEPROTECT:";
+
+std::vector<afx::BYTE> Header(const char* name) {
+    const std::string_view value(name ? name : "");
+    std::vector<afx::BYTE> header(kTag.begin(), kTag.end());
+    header.insert(header.end(), Protection().user.begin(), Protection().user.end());
+    header.push_back(0);
+    header.insert(header.end(), value.begin(), value.end());
+    header.push_back(0);
+    return header;
+}
 
 afx::BYTE Flip(afx::BYTE byte) {
     return static_cast<afx::BYTE>(~byte);
@@ -35,26 +46,24 @@ afx::BYTE Flip(afx::BYTE byte) {
 
 namespace afx {
 
-std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes) {
+std::optional<std::vector<BYTE>> Protect(const std::vector<BYTE>& bytes, LPCTSTR lpszName) {
     fake::Record("Protect", {static_cast<long long>(bytes.size())}, {},
                  fake::Protection().protectFails,
                  "Protect(" + std::to_string(bytes.size()) + " bytes)" +
                      (fake::Protection().protectFails ? " failed" : ""));
     if (fake::Protection().protectFails)
         return std::nullopt;
-    std::vector<BYTE> block(fake::kTag.begin(), fake::kTag.end());
-    block.insert(block.end(), fake::Protection().user.begin(), fake::Protection().user.end());
-    block.push_back(0);
+    std::vector<BYTE> block = fake::Header(lpszName);
     std::transform(bytes.begin(), bytes.end(), std::back_inserter(block), fake::Flip);
     return block;
 }
 
-std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block) {
-    return Unprotect(block, TRUE, nullptr);
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, LPCTSTR lpszName) {
+    return Unprotect(block, lpszName, TRUE, nullptr);
 }
 
-std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL bMayAsk,
-                                           UnprotectFailure* pFailure) {
+std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, LPCTSTR lpszName,
+                                           BOOL bMayAsk, UnprotectFailure* pFailure) {
     if (fake::Protection().unprotectFailsForNow) {
         fake::Record("Unprotect", {bMayAsk}, {"for now"}, true,
                      bMayAsk ? "Unprotect asking failed for now" : "Unprotect failed for now");
@@ -62,9 +71,7 @@ std::optional<std::vector<BYTE>> Unprotect(const std::vector<BYTE>& block, BOOL 
             *pFailure = UnprotectFailure::ForNow;
         return std::nullopt;
     }
-    std::vector<BYTE> header(fake::kTag.begin(), fake::kTag.end());
-    header.insert(header.end(), fake::Protection().user.begin(), fake::Protection().user.end());
-    header.push_back(0);
+    const std::vector<BYTE> header = fake::Header(lpszName);
     const bool opens = !fake::Protection().unprotectFails && block.size() >= header.size() &&
                        std::equal(header.begin(), header.end(), block.begin());
     fake::Record("Unprotect", {bMayAsk}, {}, !opens,

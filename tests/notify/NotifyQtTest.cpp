@@ -1,6 +1,7 @@
 // The Linux notification backend against a recording notification service on a
 // private session bus (tests/fixtures/with-keyring.sh: a bus that activates nothing):
-// what Notify carries, one notification at a time, and a bus without a service.
+// what Notify carries, one notification at a time, and a bus without a service; and
+// against dunst, what a real service makes of the text.
 #include "framework/Icon.h"
 #include "framework/Notify.h"
 #include "res/Resource.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +89,9 @@ public:
                 m_held.push_back(message);
             else
                 Answer(message);
+        } else if (message.member() == QStringLiteral("GetCapabilities") && args.isEmpty()) {
+            ++capabilityCalls;
+            m_bus->send(message.createReply(QVariant::fromValue(capabilities)));
         } else if (message.member() == QStringLiteral("CloseNotification") && args.size() == 1) {
             closed.push_back(args[0].toUInt());
             m_bus->send(message.createReply());
@@ -104,6 +111,8 @@ public:
     std::vector<NotifyCall> notifies;
     std::vector<uint> closed;
     std::vector<uint> answered;
+    QStringList capabilities{QStringLiteral("body")};
+    int capabilityCalls = 0;
     bool hold = false;
     bool newIdEachTime = false; // a service that shows a replacement beside the old one
 
@@ -181,6 +190,34 @@ TEST_F(NotifyQt, NotifyCarriesTheTextTheProgramsNameAndIconAndNoSound) {
     EXPECT_GT(opaque, width * height / 4) << "the icon's pixels, not an empty image";
 }
 
+// The server field is the user's text: a service that reads markup in the body gets
+// it escaped, so that it shows as typed; one that does not gets it as it is.
+TEST_F(NotifyQt, TheTextIsEscapedWhereTheServiceReadsMarkup) {
+    const char* text = "1 new message(s) on <b>pop</b>&<a href=\"file:///etc\">x</a><img src=/y>";
+    struct Case {
+        QStringList capabilities;
+        const char* body;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("body-hyperlinks")},
+         "1 new message(s) on &lt;b&gt;pop&lt;/b&gt;&amp;&lt;a href=\"file:///etc\"&gt;x&lt;/a&gt;"
+         "&lt;img src=/y&gt;"},
+        {{QStringLiteral("body")}, text},
+        {{}, text},
+    };
+    std::size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capabilities.join(u' ').toStdString());
+        m_service.capabilities = c.capabilities;
+        const int asked = m_service.capabilityCalls;
+        ASSERT_TRUE(Show(text));
+        ++count;
+        ASSERT_TRUE(WaitFor("the answer", [&] { return m_service.answered.size() == count; }));
+        EXPECT_EQ(m_service.notifies.back().body.toStdString(), c.body);
+        EXPECT_EQ(m_service.capabilityCalls, asked + 1) << "asked each time";
+    }
+}
+
 TEST_F(NotifyQt, EachNotificationReplacesTheOneBefore) {
     std::size_t count = 0;
     for (const char* text :
@@ -248,6 +285,37 @@ TEST(NotifyQtNoService, NothingIsShownAndALaterServiceGetsTheNextOne) {
     EXPECT_EQ(service.notifies[0].body.toStdString(), "2 new message(s) on a");
     EXPECT_EQ(service.notifies[0].replacesId, 0u);
     service.Stop();
+}
+
+// dunst, a service that reads markup, shows the server field as typed: what it hands
+// to Pango holds no tag of the text, and no link is made of it.
+// (A process of its own: notify_qt_dunst_test, inside tests/fixtures/with-dunst.sh.)
+TEST(NotifyQtDunst, MarkupInTheTextShowsAsTyped) {
+    const char* log = std::getenv("MOBRIK_DUNST_LOG");
+    ASSERT_TRUE(log) << "run inside tests/fixtures/with-dunst.sh";
+    ASSERT_TRUE(afx::ShowNotification(nullptr, res::IDR_TRAY_MENU, afx::LoadIcon(res::IDI_APP),
+                                      "Mobrik?",
+                                      "1 new message(s) on <b>pop</b>&<a "
+                                      "href=\"file:///etc/passwd\">x</a><img src=\"/y.png\"/>"));
+    // dunst writes each notification as one block, its "}" last.
+    std::string entry;
+    ASSERT_TRUE(WaitFor("dunst's record of the notification", [&] {
+        std::ifstream file(log);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        const std::size_t start = text.find("summary: 'Mobrik?'");
+        const std::size_t end = text.find("\n}", start);
+        if (start == std::string::npos || end == std::string::npos)
+            return false;
+        entry = text.substr(start, end - start);
+        return true;
+    }));
+    EXPECT_NE(
+        entry.find("formatted: '<b>Mobrik?</b>\n1 new message(s) on &lt;b&gt;pop&lt;/b&gt;&amp;"
+                   "&lt;a href=\"file:///etc/passwd\"&gt;x&lt;/a&gt;&lt;img "
+                   "src=\"/y.png\"/&gt;'"),
+        std::string::npos)
+        << entry;
+    EXPECT_EQ(entry.find("[x]"), std::string::npos) << "no link with the text x: " << entry;
 }
 
 // No session bus at all (run with DBUS_SESSION_BUS_ADDRESS pointing nowhere).

@@ -1,7 +1,8 @@
 // CPop3Client over TLS against a real Dovecot, started by tests/fixtures/with-dovecot.sh
 // --tls: its pop3s port shows a valid certificate on 127.0.0.1, an expired one on
 // 127.0.0.2, one for another host on 127.0.0.3, one from an untrusted authority on
-// 127.0.0.4 and one not yet valid on 127.0.0.6. The test authority is trusted for
+// 127.0.0.4, one not yet valid on 127.0.0.6, one named by its common name alone on
+// 127.0.0.7 and one for 127.0.0.8 alone on 127.0.0.8. The test authority is trusted for
 // this run alone: OpenSSL takes the fixture's SSL_CERT_FILE as its roots; under Wine
 // TrustedRoot_win32.cpp adds it to the current user's roots in a prefix made for the
 // run (tests/fixtures/with-private-wineprefix.sh).
@@ -185,6 +186,33 @@ TEST_F(DovecotTls, PlainPortFailsAtOnce) {
     EXPECT_EQ(std::string(client.GetError()),
               "Secure connection failed\nThe server does not speak TLS on that port.");
     EXPECT_FALSE(client.SocketOpen());
+}
+
+TEST_F(DovecotTls, ACommonNameNamesNoServer) {
+    // Only a DNS or IP alternative name names the server, as browsers have it: a
+    // common name is never taken in its place, also when no alternative name is left
+    // for the name asked for.
+    struct Case {
+        const char* address;
+        const char* name;
+        TlsFailure failure;
+    };
+    const Case cases[] = {
+        {"127.0.0.7", "localhost", TlsFailure::OtherName}, // no alternative name at all
+        {"127.0.0.7", "127.0.0.7", TlsFailure::OtherName},
+        {"127.0.0.8", "localhost", TlsFailure::OtherName}, // an address, and no DNS name
+        {"127.0.0.8", "127.0.0.8", TlsFailure::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " as " + c.name);
+        CSocket socket;
+        ASSERT_TRUE(socket.Create());
+        ASSERT_TRUE(socket.Connect(c.address, static_cast<UINT>(std::stoi(m_tlsPort))));
+        socket.StartDeadline();
+        EXPECT_EQ(socket.StartTls(c.name), c.failure == TlsFailure::None ? TRUE : FALSE);
+        EXPECT_EQ(socket.GetTlsFailure(), c.failure);
+        EXPECT_EQ(socket.IsOpen(), c.failure == TlsFailure::None ? TRUE : FALSE);
+    }
 }
 
 TEST_F(DovecotTls, EachConnectionIsCheckedAnew) {

@@ -11,10 +11,24 @@ namespace store_test {
 
 // A block in the platform's protected form that this user's protection cannot
 // open, as one of another user: DPAPI under other terms (additional entropy), or
-// a libsodium block sealed by a random key that is not the user's.
+// a libsodium block for the value Password sealed by a random key that is not the
+// user's.
 std::vector<unsigned char> BlockOfAnotherKey(std::string_view password);
 
 #ifndef _WIN32
+// The user's key as the keyring holds it (the first item under its schema), or
+// nothing.
+std::optional<std::vector<unsigned char>> UserKey();
+// The bytes sealed by this key in the backend's earlier form (version 1:
+// secretbox, bound to no name), as stores written before hold them.
+std::vector<unsigned char> SealedAsVersion1(std::string_view bytes,
+                                            const std::vector<unsigned char>& key);
+// The bytes of a version 2 block (XChaCha20-Poly1305) opened by this key with
+// these associated data, or nothing.
+std::optional<std::string> OpenVersion2(const std::vector<unsigned char>& block,
+                                        std::string_view associatedData,
+                                        const std::vector<unsigned char>& key);
+
 // The user's login keyring in the Secret Service locked, as after a suspend or
 // by the desktop's lock; and unlocked with its password, as the user would at
 // another program's prompt (tests/fixtures/with-keyring.sh gives the password).

@@ -1,5 +1,6 @@
 // GLib before everything else: Qt's `signals` macro clashes with it.
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 
 #include "tests/settings_store/PlatformSupport.h"
 
@@ -10,17 +11,74 @@ namespace store_test {
 std::vector<unsigned char> BlockOfAnotherKey(std::string_view password) {
     if (sodium_init() < 0)
         return {};
-    unsigned char key[crypto_secretbox_KEYBYTES];
+    unsigned char key[crypto_aead_xchacha20poly1305_ietf_KEYBYTES];
     randombytes_buf(key, sizeof key);
+    // As the backend writes them: version 2, bound to the value Password.
+    const unsigned char ad[] = {2, 'P', 'a', 's', 's', 'w', 'o', 'r', 'd'};
+    std::vector<unsigned char> block(1 + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES +
+                                     crypto_aead_xchacha20poly1305_ietf_ABYTES + password.size());
+    block[0] = 2;
+    unsigned char* nonce = block.data() + 1;
+    randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES, nullptr,
+        reinterpret_cast<const unsigned char*>(password.data()), password.size(), ad, sizeof ad,
+        nullptr, nonce, key);
+    return block;
+}
+
+std::optional<std::vector<unsigned char>> UserKey() {
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.halvenox.Mobrik.PasswordKey";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    SecretValue* value = secret_password_lookup_binary_sync(&schema, nullptr, nullptr,
+                                                            "application", "Mobrik", nullptr);
+    if (!value)
+        return std::nullopt;
+    gsize length = 0;
+    const gchar* secret = secret_value_get(value, &length);
+    std::vector<unsigned char> key(secret, secret + length);
+    secret_value_unref(value);
+    return key;
+}
+
+std::vector<unsigned char> SealedAsVersion1(std::string_view bytes,
+                                            const std::vector<unsigned char>& key) {
+    if (sodium_init() < 0 || key.size() != crypto_secretbox_KEYBYTES)
+        return {};
     std::vector<unsigned char> block(1 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                                     password.size());
-    block[0] = 1; // the version of the blocks that the backend writes
+                                     bytes.size());
+    block[0] = 1;
     unsigned char* nonce = block.data() + 1;
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(password.data()), password.size(),
-                          nonce, key);
+                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nonce,
+                          key.data());
     return block;
+}
+
+std::optional<std::string> OpenVersion2(const std::vector<unsigned char>& block,
+                                        std::string_view associatedData,
+                                        const std::vector<unsigned char>& key) {
+    constexpr std::size_t kOverhead = 1 + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES +
+                                      crypto_aead_xchacha20poly1305_ietf_ABYTES;
+    if (sodium_init() < 0 || block.size() < kOverhead ||
+        key.size() != crypto_aead_xchacha20poly1305_ietf_KEYBYTES)
+        return std::nullopt;
+    std::string bytes(block.size() - kOverhead, '\0');
+    const unsigned char* nonce = block.data() + 1;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char*>(bytes.data()), nullptr, nullptr,
+            nonce + crypto_aead_xchacha20poly1305_ietf_NPUBBYTES,
+            block.size() - 1 - crypto_aead_xchacha20poly1305_ietf_NPUBBYTES,
+            reinterpret_cast<const unsigned char*>(associatedData.data()), associatedData.size(),
+            nonce, key.data()) != 0)
+        return std::nullopt;
+    return bytes;
 }
 
 namespace {

@@ -21,10 +21,12 @@ using afx::ProfileValue;
 using store_test::Bytes;
 
 TEST(ProtectWithoutSecretService, FailsBothWays) {
-    EXPECT_FALSE(afx::Protect(Bytes("s3cret")));
-    std::vector<afx::BYTE> block(1 + 24 + 16 + 6, 0);
-    block[0] = 1;
-    EXPECT_FALSE(afx::Unprotect(block));
+    EXPECT_FALSE(afx::Protect(Bytes("s3cret"), "Password"));
+    for (const int version : {1, 2}) {
+        std::vector<afx::BYTE> block(1 + 24 + 16 + 6, 0);
+        block[0] = static_cast<afx::BYTE>(version);
+        EXPECT_FALSE(afx::Unprotect(block, "Password")) << version;
+    }
 }
 
 TEST(ProtectWithoutSecretService, SavingLeavesThePasswordAndWritesTheRest) {

@@ -214,6 +214,36 @@ TEST_F(RealStore, ALegacyPasswordLoadsShiftedDownAndIsBinaryAfterTheNextSave) {
     EXPECT_EQ(Load().password, password.c_str());
 }
 
+#ifndef _WIN32
+// A store written before the password was bound to its value's name: its block
+// loads, and the next save seals it in the current form.
+TEST_F(RealStore, AnEarlierSealedPasswordLoadsAndIsSealedAnewAtTheNextSave) {
+    Save({"s", "u", "x", 5, 1}); // the user's key made, as by an earlier save
+    const auto key = store_test::UserKey();
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(m_app.WriteProfileBinary("Account", "Password",
+                                         store_test::SealedAsVersion1("0ld s3cret", *key)));
+    const Record record = Load();
+    EXPECT_EQ(record.password, "0ld s3cret");
+    Save(record);
+    const ProfileValue stored = Stored("Password");
+    ASSERT_EQ(stored.type, Type::Binary);
+    ASSERT_FALSE(stored.data.empty());
+    EXPECT_EQ(stored.data[0], 2) << "sealed anew";
+    EXPECT_EQ(store_test::OpenVersion2(stored.data, std::string("\x02Password"), *key),
+              "0ld s3cret");
+    EXPECT_EQ(Load().password, "0ld s3cret");
+}
+
+// A block sealed for another value does not open as the password: a block moved
+// between values opens nowhere.
+TEST_F(RealStore, ABlockOpensOnlyAsTheValueItWasSealedFor) {
+    const std::vector<BYTE> sealed = *afx::Protect(Bytes("s3cret"), "Username");
+    ASSERT_TRUE(m_app.WriteProfileBinary("Account", "Password", sealed));
+    EXPECT_EQ(Load().password, "");
+}
+#endif
+
 TEST_F(RealStore, PasswordsThatDoNotOpenLoadEmpty) {
     Save({"s", "u", "s3cret password", 5, 1});
     const std::vector<BYTE> good = Stored("Password").data;

@@ -43,7 +43,7 @@ ProfileValue Binary(std::vector<BYTE> bytes) {
 ProfileValue ProtectedAs(const std::string& user, std::string_view password) {
     const std::string current = fake::Protection().user;
     fake::Protection().user = user;
-    const auto block = afx::Protect(Bytes(password));
+    const auto block = afx::Protect(Bytes(password), settings::kPasswordEntry);
     fake::Protection().user = current;
     return Binary(*block);
 }
@@ -95,7 +95,8 @@ TEST_F(StoreOnFake, AStoreThatCannotBeOpenedGivesDefaultsAndFailsEveryWrite) {
     fake::App().storeFails = true;
     ExpectDefaults(Load());
     Save({"mail.example.net", "jdoe", "pw", 12, 0});
-    const std::string blockSize = std::to_string(afx::Protect(Bytes("pw"))->size());
+    const std::string blockSize =
+        std::to_string(afx::Protect(Bytes("pw"), settings::kPasswordEntry)->size());
     EXPECT_EQ(Writes(), (std::vector<std::string>{
                             R"(WriteProfileString(Account, Url, "mail.example.net") failed)",
                             R"(WriteProfileString(Account, Username, "jdoe") failed)",
@@ -225,7 +226,7 @@ TEST_F(StoreOnFake, ALegacyPasswordIsProtectedBinaryAfterTheNextSave) {
     const ProfileValue* stored = Stored(settings::kPasswordEntry);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->type, Type::Binary);
-    EXPECT_EQ(afx::Unprotect(stored->data), Bytes("old pass"));
+    EXPECT_EQ(afx::Unprotect(stored->data, settings::kPasswordEntry), Bytes("old pass"));
     EXPECT_EQ(Load().password, "old pass");
 }
 
@@ -245,7 +246,8 @@ TEST_F(StoreOnFake, AnEmptyPasswordIsBinaryWithoutDataAndNeedsNoProtection) {
 TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
     const Record record{"mail.example.net", "jdoe", "Tr0ub4dor&3", 12, 0};
     Save(record);
-    const std::string blockSize = std::to_string(afx::Protect(Bytes("Tr0ub4dor&3"))->size());
+    const std::string blockSize =
+        std::to_string(afx::Protect(Bytes("Tr0ub4dor&3"), settings::kPasswordEntry)->size());
     EXPECT_EQ(Writes(), (std::vector<std::string>{
                             R"(WriteProfileString(Account, Url, "mail.example.net"))",
                             R"(WriteProfileString(Account, Username, "jdoe"))",
