@@ -189,7 +189,8 @@ TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhil
         fake::MessageBoxes().shown.clear();
         Tick(app::CHECK_TIMER);
         ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
-        EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Unable to connect to server");
+        EXPECT_EQ(fake::MessageBoxes().shown[0].text,
+                  "Unable to connect to server\nNothing answers on that port of the server.");
         EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
         EXPECT_EQ(Window().m_nLastCount, 3);
 
@@ -250,8 +251,11 @@ TEST_F(CheckCycleOnDovecot, AnUnreachableServerIsReportedWithinTheBound) {
         EXPECT_GE(took, std::chrono::milliseconds(afx::kSocketTimeoutMs - 1000));
     }
     ASSERT_EQ(fake::MessageBoxes().shown.size(), stalled.Works() ? 2u : 1u);
-    for (const fake::ShownBox& box : fake::MessageBoxes().shown)
-        EXPECT_EQ(box.text, "Unable to connect to server");
+    const char* const reasons[] = {"Nothing answers on that port of the server.",
+                                   "The server did not answer in time."};
+    for (std::size_t i = 0; i < fake::MessageBoxes().shown.size(); ++i)
+        EXPECT_EQ(fake::MessageBoxes().shown[i].text,
+                  std::string("Unable to connect to server\n") + reasons[i]);
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
     EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference at start stays";
 }

@@ -382,16 +382,18 @@ TEST_F(CheckCycle, ACheckTickInsideTheErrorBoxIsDroppedAndTheNextTickChecks) {
     Tick(app::CHECK_TIMER);
     ASSERT_EQ(ticksInBox, 3);
     EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u) << "boxes never stack";
-    EXPECT_EQ(Trace(),
-              (std::vector<std::string>{// the check, up to its box
-                                        "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
-                                        "icon 134", "Sleep(250)", "icon 129", "Sleep(250)",
-                                        "icon 134", "MessageBox(Unable to connect to server)",
-                                        // inside the box: check ticks dropped, the revert handled
-                                        "default(275, 1)", "icon 129", "KillTimer(3)",
-                                        "default(275, 3)", "default(275, 1)", "MessageBox closed",
-                                        // the check ends with no count, and nothing follows it
-                                        "SetTimer(3, 3500)", "icon 135", "default(275, 1)"}));
+    EXPECT_EQ(
+        Trace(),
+        (std::vector<std::string>{// the check, up to its box
+                                  "icon 134", "Sleep(250)", "icon 129", "Sleep(250)", "icon 134",
+                                  "Sleep(250)", "icon 129", "Sleep(250)", "icon 134",
+                                  "MessageBox(Unable to connect to server\n"
+                                  "Nothing answers on that port of the server.)",
+                                  // inside the box: check ticks dropped, the revert handled
+                                  "default(275, 1)", "icon 129", "KillTimer(3)", "default(275, 3)",
+                                  "default(275, 1)", "MessageBox closed",
+                                  // the check ends with no count, and nothing follows it
+                                  "SetTimer(3, 3500)", "icon 135", "default(275, 1)"}));
     EXPECT_EQ(Window().m_nLastCount, 0) << "no count: the reference stays";
     EXPECT_TRUE(fake::Notifications().shown.empty());
 
