@@ -41,6 +41,9 @@ public:
 private:
     const AbortSignal* m_previous;
 };
+// How often a wait with no wake-up handle looks at the abort flag: well within the
+// 100 ms that an abort may take, with room for a loaded machine.
+constexpr int kAbortLookMs = 20;
 // The signal of the call that runs on this thread; null outside a call.
 const AbortSignal* CurrentAbort();
 // True when the call that runs on this thread was aborted.

@@ -140,7 +140,10 @@ int WaitFor(Handle socket, Event event, Clock::time_point deadline) {
         if (Aborted())
             return kFailed;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+        auto timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, INT_MAX));
+        // Without its eventfd (none could be opened) an abort is looked for often.
+        if (abort && waker < 0)
+            timeout = std::min(timeout, kAbortLookMs);
         // A negative descriptor is left out of the poll.
         pollfd entries[] = {{static_cast<int>(socket), events, 0}, {waker, POLLIN, 0}};
         const int ready = ::poll(entries, 2, timeout);

@@ -14,9 +14,6 @@
 namespace afx::raw {
 namespace {
 
-// Within the 100 ms that an abort may take, with room for a loaded machine.
-constexpr std::int64_t kAbortLookMs = 20;
-
 int Failure() {
     return ::WSAGetLastError() == WSAEWOULDBLOCK ? kWouldBlock : kFailed;
 }
@@ -152,7 +149,7 @@ int WaitFor(Handle socket, Event event, Clock::time_point deadline) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         auto ms = std::clamp<std::int64_t>(left.count(), 0, INT_MAX);
         if (abortable)
-            ms = std::min(ms, kAbortLookMs);
+            ms = std::min<std::int64_t>(ms, kAbortLookMs);
         timeval timeout{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
         fd_set ready;
         FD_ZERO(&ready);

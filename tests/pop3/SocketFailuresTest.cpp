@@ -1,11 +1,18 @@
 // Why a connection fails, Abort from another thread, and the name lookups' sharing,
 // on real sockets inside in-private-names.sh (its names, routes and name server).
+// Threads are counted in /proc/self/task, under Wine by the system's snapshot.
 #include "framework/Socket.h"
 #include "mailcheck/Pop3Client.h"
 
 #include "tests/pop3/ScriptedServer.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -165,8 +172,9 @@ void ExpectAbortEnds(const std::function<bool()>& blocked, const std::function<v
     EXPECT_FALSE(succeeded);
     ASSERT_NE(aborted, Clock::time_point{}) << "ended before the abort came";
     ASSERT_GE(ended, aborted) << "ended before the abort came";
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - aborted).count(),
-              kAbortBoundMs);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - aborted);
+    std::printf("the wait ended %lld ms after the abort\n", static_cast<long long>(took.count()));
+    EXPECT_LT(took.count(), kAbortBoundMs);
 }
 
 // After an abort every call of the client fails at once, nothing sent.
@@ -295,10 +303,21 @@ TEST_F(InPrivateNames, AConnectTakesTheAnswerOfTheLookupStillRunning) {
     EXPECT_EQ(TimesAsked(name), 1);
 }
 
-#ifdef __linux__
 long long Threads() {
+#ifdef _WIN32
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    long long count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (::BOOL more = ::Thread32First(snapshot, &entry); more;
+         more = ::Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    ::CloseHandle(snapshot);
+    return count;
+#else
     namespace fs = std::filesystem;
     return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator{});
+#endif
 }
 
 TEST_F(InPrivateNames, LookupsThatTimeOutLeaveOneThread) {
@@ -313,6 +332,5 @@ TEST_F(InPrivateNames, LookupsThatTimeOutLeaveOneThread) {
     EXPECT_LE(Threads(), before + 1);
     EXPECT_EQ(TimesAsked("hang-many.mobrik.test"), 1);
 }
-#endif
 
 } // namespace
