@@ -83,9 +83,12 @@ CCheckCycle::CCheckCycle(CWnd& window, CTrayIcon& trayIcon, const BOOL& bPlaySou
       m_hNotificationIcon(hNotificationIcon) {}
 
 CCheckCycle::~CCheckCycle() {
-    // The window is gone by now: only the thread is let go, within a bound.
-    if (m_job)
+    // The window is gone by now: the check's socket is let go at once, without a
+    // QUIT that could delay the end, and its thread is given a bound to finish.
+    if (m_job) {
+        m_job->client.Abort();
         m_worker.Join(kAbandonWaitMs);
+    }
 }
 
 void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUser,
@@ -277,6 +280,7 @@ void CCheckCycle::FinishCheck() {
 void CCheckCycle::Abandon() {
     if (!m_job)
         return; // none in flight (or its result is being shown: it ends on its own)
+    m_job->client.Abort(); // its thread ends at once, and says so to no one
     m_job.reset();
     m_worker.Detach();
     m_window.KillTimer(ANIMATION_TIMER);

@@ -6,7 +6,10 @@
 #include "framework/String.h"
 #include "framework/Types.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 
 namespace afx {
 
@@ -34,6 +37,18 @@ enum class TlsFailure {
     HandshakeFailed,    // any other failure of the handshake
 };
 
+// Why Connect failed, in the terms a user can act on. Its values index the program's
+// table of reasons.
+enum class ConnectFailure {
+    None,         // no failure (yet)
+    NameNotFound, // the name lookup gave no address, or gave none by the deadline
+    Refused,      // the host answered that nothing listens on the port
+    TimedOut,     // the host did not answer the attempt by the deadline
+    Unreachable,  // no route to the network or the host
+    Aborted,      // Abort ended the attempt
+    Failed,       // any other failure
+};
+
 // Starts the socket library once per process; later calls succeed at once.
 BOOL AfxSocketInit();
 
@@ -51,9 +66,14 @@ public:
     // so no notifications are delivered. Starts a deadline.
     BOOL Create(UINT nSocketPort = 0, int nSocketType = SOCK_STREAM,
                 long lEvent = FD_ALL_EVENTS_MASK, LPCTSTR lpszSocketAddress = nullptr);
-    // Host as dotted IPv4 address, else by name (the first IPv4 address). Fails at
-    // the deadline, the name lookup included.
+    // Host as dotted IPv4 address (four decimal parts, nothing before or after),
+    // else by name (the first IPv4 address). Fails at the deadline, the name lookup
+    // included, with the reason in GetConnectFailure. One lookup of a name runs at a
+    // time in the process: a Connect to a name whose lookup still runs (one that an
+    // earlier Connect gave up on) waits for that one's answer.
     BOOL Connect(LPCTSTR lpszHostAddress, UINT nHostPort);
+    // Why the last Connect failed; ConnectFailure::None after one that succeeded.
+    ConnectFailure GetConnectFailure() const { return m_connectFailure; }
     // Makes the connected socket the client end of TLS 1.2 or later. The server's
     // certificate must chain to one of the system's trusted roots and name
     // lpszServerName: a host name (also sent as SNI) among its DNS names, a dotted
@@ -75,6 +95,10 @@ public:
     int Receive(void* lpBuf, int nBufLen, int nFlags = 0);
     void Close();
     BOOL IsOpen() const { return m_hSocket != kInvalid; }
+    // From any thread: the call under way on the socket (Connect with its lookup,
+    // StartTls, Send, Receive) fails at once, and so does every later one until the
+    // owner's Close and a new Create. Touches no handle the owner may close meanwhile.
+    void Abort();
 
     // Begins a step: every wait from now on ends once the timeout has passed since
     // this call, however many calls the step makes, so a peer that trickles bytes
@@ -85,9 +109,18 @@ public:
 
 private:
     static BOOL BeginTls(CSocket& socket, LPCTSTR lpszServerName);
+    ConnectFailure Attempt(LPCTSTR lpszHostAddress, UINT nHostPort);
+
+    bool Aborted() const { return m_bAborted.load(); }
 
     static constexpr std::intptr_t kInvalid = -1;
     std::intptr_t m_hSocket = kInvalid;
+    // Abort's state. The lock orders Abort's wake-up against Close and Create, which
+    // open and close the backend's wake-up handle (kInvalid where it has none).
+    std::mutex m_abortLock;
+    std::atomic<bool> m_bAborted{false};
+    std::intptr_t m_hWaker = kInvalid;
+    ConnectFailure m_connectFailure = ConnectFailure::None;
     int m_nTimeoutMs = kSocketTimeoutMs;
     Clock::time_point m_deadline{}; // long past until a step begins
     // BeginTls, set by the backend's Create. Reached through this pointer so that a

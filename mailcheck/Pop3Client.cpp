@@ -10,13 +10,22 @@ using namespace afx;
 
 namespace {
 
-// kTlsFailed, and on a second line why.
-CString TlsFailureText(TlsFailure failure) {
-    CString text = CPop3Client::kTlsFailed;
-    const char* reason = CPop3Client::kTlsFailureReasons[static_cast<std::size_t>(failure)];
+// A failure's text, and on a second line why.
+CString WithReason(const char* failure, const char* reason) {
+    CString text = failure;
     if (*reason)
         (text += "\n") += reason;
     return text;
+}
+
+CString TlsFailureText(TlsFailure failure) {
+    return WithReason(CPop3Client::kTlsFailed,
+                      CPop3Client::kTlsFailureReasons[static_cast<std::size_t>(failure)]);
+}
+
+CString ConnectFailureText(ConnectFailure failure) {
+    return WithReason(CPop3Client::kConnectFailed,
+                      CPop3Client::kConnectFailureReasons[static_cast<std::size_t>(failure)]);
 }
 
 } // namespace
@@ -45,7 +54,18 @@ void CPop3Client::SetCredentials(LPCTSTR lpszUser, LPCTSTR lpszPassword) {
     m_strPassword = lpszPassword;
 }
 
+void CPop3Client::Abort() {
+    // The flag before the socket: a Connect whose Create ends the socket's abort
+    // finds the flag set when it looks after Create.
+    m_bAborted = true;
+    m_socket.Abort();
+}
+
 BOOL CPop3Client::Connect() {
+    if (m_bAborted) {
+        m_strError = ConnectFailureText(ConnectFailure::Aborted);
+        return FALSE;
+    }
     if (m_bLoggedIn)
         return TRUE;
     if (!m_socket.Create()) {
@@ -53,12 +73,18 @@ BOOL CPop3Client::Connect() {
         return FALSE;
     }
     m_reader.Clear();
-    // A field that names no server fails as an unresolvable host does. Create
-    // started the deadline of the connection attempt.
+    // Create started the deadline of the connection attempt; it also ended an
+    // earlier abort of the socket, so the client's own is carried over.
+    if (m_bAborted)
+        m_socket.Abort();
     CServerAddress address;
-    if (!ParseServerAddress(GetServer(), GetPort(), address) ||
-        !m_socket.Connect(address.strHost, address.nPort)) {
-        m_strError = kConnectFailed;
+    if (!ParseServerAddress(GetServer(), GetPort(), address)) {
+        m_strError = WithReason(kConnectFailed, kNoServerReason);
+        CloseSocket();
+        return FALSE;
+    }
+    if (!m_socket.Connect(address.strHost, address.nPort)) {
+        m_strError = ConnectFailureText(m_socket.GetConnectFailure());
         CloseSocket();
         return FALSE;
     }

@@ -10,6 +10,7 @@
 #include "framework/String.h"
 #include "mailcheck/ReplyLineReader.h"
 
+#include <atomic>
 #include <iterator>
 
 class CPop3Client {
@@ -39,6 +40,22 @@ public:
     static_assert(std::size(kStepFailures) == STEP_COUNT, "one failure text per PopStep");
     static constexpr const char* kCreateFailed = "Unable to create the socket.";
     static constexpr const char* kConnectFailed = "Unable to connect to server";
+    // After kConnectFailed, on a second line, why (afx::CSocket::GetConnectFailure),
+    // in the order of afx::ConnectFailure:
+    static constexpr const char* kConnectFailureReasons[] = {
+        "", // none
+        "The server's name was not found.",
+        "Nothing answers on that port of the server.",
+        "The server did not answer in time.",
+        "There is no route to the server.",
+        "The connection attempt was stopped.",
+        "The connection could not be made.",
+    };
+    static_assert(std::size(kConnectFailureReasons) ==
+                      static_cast<std::size_t>(afx::ConnectFailure::Failed) + 1,
+                  "one reason per ConnectFailure");
+    // ... and for a server field that names no server (ServerAddress.h).
+    static constexpr const char* kNoServerReason = "The Server field names no server.";
     static constexpr const char* kSocketError = "Socket Error"; // a receive failed
     static constexpr const char* kTlsFailed = "Secure connection failed";
     // After kTlsFailed, on a second line, why (afx::CSocket::GetTlsFailure), in the
@@ -78,7 +95,8 @@ public:
     // it (ServerAddress.h; a plain host name connects on the port given), greeting,
     // USER, PASS. TRUE when logged in (at once when already logged in). FALSE with
     // the socket closed and the error text of the first failing step:
-    // kCreateFailed, kConnectFailed (also for a server field that names no server),
+    // kCreateFailed, kConnectFailed (with "\n" and the reason after it; also for a
+    // server field that names no server, then with kNoServerReason),
     // kTlsFailed (handshake or certificate; with "\n" and the reason after it),
     // kSocketError, or the step's failure
     // text for an "-ERR" reply; a user name or password holding CR or LF fails its
@@ -94,6 +112,11 @@ public:
     // whatever the reply. TRUE when not logged in (nothing sent) or when the reply
     // is not "-ERR"; FALSE with the QUIT failure text or kSocketError.
     afx::BOOL Quit();
+    // From any thread, while another runs Connect, Stat or Quit: the call under way
+    // fails at once (its socket aborted, afx::CSocket::Abort), and so does every
+    // later Connect, Stat and Quit of this client, without a wait and nothing sent.
+    // The owner's thread still closes the socket and may then destroy the client.
+    void Abort();
 
 protected:
     // One reply line of the step (ReplyLineReader.h) into m_strResponse, and the
@@ -110,6 +133,7 @@ protected:
     afx::CString m_strPassword;
     afx::CSocket m_socket;
     CReplyLineReader m_reader;
+    std::atomic<bool> m_bAborted{false};
 
 private:
     afx::BOOL SendCommand(const afx::CString& line, PopStep step);

@@ -21,6 +21,17 @@ bool SameLetters(std::string_view a, std::string_view b) {
     return true;
 }
 
+// A space or a control character belongs to no host name or address; the system's
+// readers of either may stop at one and take what comes before.
+bool PlainHost(std::string_view host) {
+    for (const char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7f)
+            return false;
+    }
+    return !host.empty();
+}
+
 bool ReadPort(std::string_view text, UINT& port) {
     if (text.empty())
         return false;
@@ -42,7 +53,7 @@ bool ReadPort(std::string_view text, UINT& port) {
 bool ReadHostAndPort(std::string_view text, CServerAddress& address) {
     const auto colon = text.find(':');
     const std::string_view host = text.substr(0, colon);
-    if (host.empty())
+    if (!PlainHost(host))
         return false;
     if (colon != std::string_view::npos && !ReadPort(text.substr(colon + 1), address.nPort))
         return false;
@@ -69,7 +80,7 @@ BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddre
         result.bTls = result.nPort == kPop3sPort;
     } else {
         // A plain host: exactly what the field held before it could carry a port.
-        if (text.empty())
+        if (!PlainHost(text))
             return FALSE;
         result.strHost = strServer;
         result.nPort = static_cast<UINT>(nDefaultPort);

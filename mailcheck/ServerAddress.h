@@ -15,7 +15,8 @@ struct CServerAddress {
 //   host, or a dotted address     plain POP3 on nDefaultPort, the text used as it is
 //   host:PORT                     PORT; TLS when PORT is 995, plain POP3 otherwise
 //   pop3s://host, pop3s://host:PORT   TLS; PORT, or 995 when none is given
-// False for anything else: an empty host, a port that is empty, not all digits, 0 or
-// above 65535, a scheme other than pop3s.
+// False for anything else: an empty host, a host holding a space or a control
+// character, a port that is empty, not all digits, 0 or above 65535, a scheme other
+// than pop3s.
 afx::BOOL ParseServerAddress(const afx::CString& strServer, int nDefaultPort,
                              CServerAddress& address);

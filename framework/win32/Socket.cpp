@@ -1,5 +1,6 @@
 // CSocket's raw calls on Winsock, started for version 1.1: non-blocking sockets,
-// waits with select().
+// waits with select(). select waits on sockets alone, so an abort is seen by
+// waking every few milliseconds to look at its flag.
 #include "framework/SocketBackend.h"
 
 #include "framework/win32/Win32.h"
@@ -15,6 +16,22 @@ namespace {
 
 int Failure() {
     return ::WSAGetLastError() == WSAEWOULDBLOCK ? kWouldBlock : kFailed;
+}
+
+ConnectFailure FromError(int error) {
+    switch (error) {
+    case WSAECONNREFUSED:
+        return ConnectFailure::Refused;
+    case WSAETIMEDOUT:
+        return ConnectFailure::TimedOut;
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH:
+    case WSAEHOSTDOWN:
+    case WSAENETDOWN:
+        return ConnectFailure::Unreachable;
+    default:
+        return ConnectFailure::Failed;
+    }
 }
 
 } // namespace
@@ -55,28 +72,44 @@ void Close(Handle socket) {
     ::closesocket(static_cast<SOCKET>(socket));
 }
 
+Handle OpenWaker() {
+    return kInvalid;
+}
+
+void Wake(Handle /*waker*/) {}
+
+void CloseWaker(Handle /*waker*/) {}
+
 bool ParseIPv4(const char* text, std::uint32_t& address) {
-    const unsigned long parsed = ::inet_addr(text);
-    if (parsed == INADDR_NONE)
+    // Not inet_addr: it reads "127.1" and stops at a space, so "127.0.0.1 junk"
+    // would pass for an address.
+    in_addr parsed{};
+    if (::InetPtonA(AF_INET, text, &parsed) != 1)
         return false;
-    address = static_cast<std::uint32_t>(parsed);
+    address = static_cast<std::uint32_t>(parsed.s_addr);
     return true;
 }
 
-std::optional<std::uint32_t> LookupIPv4(const std::string& host) {
+Lookup LookupIPv4(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* answer = nullptr;
-    std::optional<std::uint32_t> first;
-    if (::getaddrinfo(host.c_str(), nullptr, &hints, &answer) == 0 && answer != nullptr)
-        first = reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr.s_addr;
+    Lookup result;
+    const int status = ::getaddrinfo(host.c_str(), nullptr, &hints, &answer);
+    if (status == 0 && answer != nullptr)
+        result.address = reinterpret_cast<const sockaddr_in*>(answer->ai_addr)->sin_addr.s_addr;
+    else if (status == WSA_NOT_ENOUGH_MEMORY || status == WSANOTINITIALISED)
+        result.failure = ConnectFailure::Failed;
+    else // WSAHOST_NOT_FOUND, WSANO_DATA, WSATRY_AGAIN, WSANO_RECOVERY ...
+        result.failure = ConnectFailure::NameNotFound;
     if (answer)
         ::freeaddrinfo(answer);
-    return first;
+    return result;
 }
 
-int StartConnect(Handle socket, std::uint32_t address, std::uint16_t port) {
+int StartConnect(Handle socket, std::uint32_t address, std::uint16_t port,
+                 ConnectFailure& failure) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = ::htons(port);
@@ -84,25 +117,39 @@ int StartConnect(Handle socket, std::uint32_t address, std::uint16_t port) {
     if (::connect(static_cast<SOCKET>(socket), reinterpret_cast<const sockaddr*>(&peer),
                   sizeof peer) == 0)
         return 1;
-    return Failure() == kWouldBlock ? 0 : kFailed;
+    const int error = ::WSAGetLastError();
+    if (error == WSAEWOULDBLOCK)
+        return 0;
+    failure = FromError(error);
+    return kFailed;
 }
 
-ConnectResult Connected(Handle socket) {
+ConnectResult Connected(Handle socket, ConnectFailure& failure) {
     int error = 0;
     int length = sizeof error;
     if (::getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_ERROR,
-                     reinterpret_cast<char*>(&error), &length) != 0)
+                     reinterpret_cast<char*>(&error), &length) != 0) {
+        failure = ConnectFailure::Failed;
         return ConnectResult::Failed;
+    }
     if (error == WSAECONNRESET || error == WSAECONNABORTED)
         return ConnectResult::ResetByPeer;
-    return error == 0 ? ConnectResult::Connected : ConnectResult::Failed;
+    if (error == 0)
+        return ConnectResult::Connected;
+    failure = FromError(error);
+    return ConnectResult::Failed;
 }
 
 int WaitFor(Handle socket, Event event, Clock::time_point deadline) {
     const auto s = static_cast<SOCKET>(socket);
+    const bool abortable = CurrentAbort() != nullptr;
     for (;;) {
+        if (Aborted())
+            return kFailed;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto ms = std::clamp<std::int64_t>(left.count(), 0, INT_MAX);
+        auto ms = std::clamp<std::int64_t>(left.count(), 0, INT_MAX);
+        if (abortable)
+            ms = std::min<std::int64_t>(ms, kAbortLookMs);
         timeval timeout{static_cast<long>(ms / 1000), static_cast<long>((ms % 1000) * 1000)};
         fd_set ready;
         FD_ZERO(&ready);
@@ -115,7 +162,7 @@ int WaitFor(Handle socket, Event event, Clock::time_point deadline) {
         const int n = ::select(0, read ? &ready : nullptr, read ? nullptr : &ready,
                                event == Event::Connect ? &failed : nullptr, &timeout);
         if (n > 0)
-            return 1;
+            return Aborted() ? kFailed : 1;
         if (n == 0 && Clock::now() >= deadline)
             return 0;
         if (n == SOCKET_ERROR)

@@ -29,11 +29,6 @@ std::string Env(const char* name) {
     return value ? value : "";
 }
 
-// A failure's first line: a connection failure may say why on a second.
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
-
 class CheckCycleOnDovecot : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -194,7 +189,8 @@ TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhil
         fake::MessageBoxes().shown.clear();
         Check();
         ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
-        EXPECT_EQ(FirstLine(fake::MessageBoxes().shown[0].text), "Unable to connect to server");
+        EXPECT_EQ(fake::MessageBoxes().shown[0].text,
+                  "Unable to connect to server\nNothing answers on that port of the server.");
         EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
         EXPECT_EQ(Cycle().m_nLastCount, 3);
 
@@ -258,10 +254,12 @@ TEST_F(CheckCycleOnDovecot, AnUnreachableServerIsReportedWithinTheBound) {
         EXPECT_LT(took, std::chrono::milliseconds(afx::kSocketTimeoutMs + 3000));
         EXPECT_GE(took, std::chrono::milliseconds(afx::kSocketTimeoutMs - 1000));
     }
-    // Refused and timed out may say so apart (a box each) or alike (told once).
-    ASSERT_GE(fake::MessageBoxes().shown.size(), 1u);
-    for (const fake::ShownBox& box : fake::MessageBoxes().shown)
-        EXPECT_EQ(FirstLine(box.text), "Unable to connect to server");
+    ASSERT_EQ(fake::MessageBoxes().shown.size(), stalled.Works() ? 2u : 1u);
+    const char* const reasons[] = {"Nothing answers on that port of the server.",
+                                   "The server did not answer in time."};
+    for (std::size_t i = 0; i < fake::MessageBoxes().shown.size(); ++i)
+        EXPECT_EQ(fake::MessageBoxes().shown[i].text,
+                  std::string("Unable to connect to server\n") + reasons[i]);
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
     EXPECT_EQ(Cycle().m_nLastCount, 0) << "no count: the reference at start stays";
 }

@@ -53,11 +53,6 @@ Script StatFails() {
 
 class CheckCycle : public MainWindowTest {};
 
-// A failure's first line: a connection failure may say why on a second.
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
-
 // The form as the user left it.
 void FillForm(const std::string& server, const std::string& user, const std::string& password,
               const std::string& minutes, bool playSound) {
@@ -455,7 +450,8 @@ TEST_F(CheckCycle, TicksDuringACheckOrItsBoxAreDropped) {
     ASSERT_EQ(ticksInBox, 2);
     EXPECT_EQ(fake::Count("Worker start"), 1u) << "nothing started inside the box";
     EXPECT_EQ(fake::MessageBoxes().shown.size(), 1u) << "boxes never stack";
-    EXPECT_EQ(FirstLine(fake::MessageBoxes().shown[0].text), "Unable to connect to server");
+    EXPECT_EQ(fake::MessageBoxes().shown[0].text,
+              "Unable to connect to server\nNothing answers on that port of the server.");
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL) << "the check ended after its box";
 
     ScriptedServer later(Mailbox(2));

@@ -38,21 +38,33 @@ BOOL CSocket::Create(UINT /*nSocketPort*/, int nSocketType, long /*lEvent*/,
         return FALSE;
     ++state.creates;
     m_hSocket = 1;
+    m_bAborted = false;
     StartDeadline();
     return TRUE;
 }
 
 BOOL CSocket::Connect(LPCTSTR lpszHostAddress, UINT /*nHostPort*/) {
-    if (!IsOpen() || !lpszHostAddress || fake::Socket().connectFails)
+    m_connectFailure = ConnectFailure::None;
+    if (Aborted()) {
+        m_connectFailure = ConnectFailure::Aborted;
         return FALSE;
+    }
+    if (!IsOpen() || !lpszHostAddress || fake::Socket().connectFails) {
+        m_connectFailure = fake::Socket().connectFailure;
+        return FALSE;
+    }
     // Every connection hears the server from its beginning.
     fake::Socket().segment = 0;
     fake::Socket().offset = 0;
     return TRUE;
 }
 
+void CSocket::Abort() {
+    m_bAborted = true;
+}
+
 int CSocket::Send(const void* lpBuf, int nBufLen, int /*nFlags*/) {
-    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
+    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0) || Aborted())
         return SOCKET_ERROR;
     fake::Socket().sent.append(static_cast<const char*>(lpBuf), static_cast<std::size_t>(nBufLen));
     return nBufLen;
@@ -60,7 +72,7 @@ int CSocket::Send(const void* lpBuf, int nBufLen, int /*nFlags*/) {
 
 int CSocket::Receive(void* lpBuf, int nBufLen, int /*nFlags*/) {
     fake::SocketState& state = fake::Socket();
-    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0))
+    if (!IsOpen() || nBufLen < 0 || (!lpBuf && nBufLen > 0) || Aborted())
         return SOCKET_ERROR;
     ++state.receives;
     if (state.area) {

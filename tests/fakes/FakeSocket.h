@@ -20,6 +20,9 @@ struct SocketState {
     bool endsInError = false;
     bool createFails = false;
     bool connectFails = false;
+    // Why a failing Connect failed (GetConnectFailure); None leaves the client's
+    // text without its second line.
+    afx::ConnectFailure connectFailure = afx::ConnectFailure::None;
 
     // Every byte the client sent, over every connection.
     std::string sent;

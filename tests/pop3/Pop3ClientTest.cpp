@@ -375,14 +375,18 @@ TEST(Pop3Client, ConnectionFailures) {
         const char* name;
         std::string host;
         int port;
+        const char* error;
     };
-    for (const Case& c : {Case{"unresolvable host", unresolvable, 110},
-                          Case{"refused", "127.0.0.1", refusing.Port()}}) {
+    for (const Case& c :
+         {Case{"unresolvable host", unresolvable, 110,
+               "Unable to connect to server\nThe server's name was not found."},
+          Case{"refused", "127.0.0.1", refusing.Port(),
+               "Unable to connect to server\nNothing answers on that port of the server."}}) {
         SCOPED_TRACE(c.name);
         Probe client;
         client.SetServer(c.host.c_str(), c.port);
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()), "Unable to connect to server");
+        EXPECT_EQ(std::string(client.GetError()), c.error);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.LoggedIn());
     }
@@ -402,7 +406,8 @@ TEST(Pop3Client, ServerFieldChoosesThePort) {
         client.SetServer(text.c_str(), server.Port());
         client.SetCredentials("u", "p");
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()), "Unable to connect to server");
+        EXPECT_EQ(std::string(client.GetError()),
+                  "Unable to connect to server\nThe Server field names no server.");
         EXPECT_FALSE(client.SocketOpen());
     }
     Probe client;
@@ -557,7 +562,8 @@ TEST(Pop3Client, UnansweredConnectionAttemptEndsWithinItsBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Connect(), FALSE);
     const auto elapsed = MsSince(start);
-    EXPECT_EQ(std::string(client.GetError()), "Unable to connect to server");
+    EXPECT_EQ(std::string(client.GetError()),
+              "Unable to connect to server\nThe server did not answer in time.");
     EXPECT_GE(elapsed, 350);
     EXPECT_LT(elapsed, 1800);
 }

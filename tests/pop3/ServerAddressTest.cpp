@@ -23,7 +23,6 @@ TEST(ServerAddress, ReadsEachForm) {
         {"pop.example.com", true, "pop.example.com", 110, false},
         {"127.0.0.1", true, "127.0.0.1", 110, false},
         {"127.1", true, "127.1", 110, false},
-        {"Mail Server", true, "Mail Server", 110, false}, // no name lookup here
         {"pop3s.example.com", true, "pop3s.example.com", 110, false},
         {"pop.example.com/", true, "pop.example.com/", 110, false},
         // host:PORT: TLS only on 995.
@@ -66,6 +65,16 @@ TEST(ServerAddress, ReadsEachForm) {
         {"https://pop.example.com", false},
         {"://pop.example.com", false},
         {"pop3s:/pop.example.com", false}, // host "pop3s", port "/pop.example.com"
+        // A space or a control character belongs to no host: the system's address
+        // readers may stop there and take what comes before.
+        {"Mail Server", false},
+        {"127.0.0.1 <b>X</b>:2110", false},
+        {"127.0.0.1 <b>X</b>", false},
+        {" pop.example.com", false},
+        {"pop.example.com\t", false},
+        {"pop3s://127.0.0.1 x:995", false},
+        {"pop.example\x01.com", false},
+        {"pop.example\x7f.com:110", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
