@@ -96,7 +96,7 @@ TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
 }
 
 TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnewAndAbandonsTheCheckInFlight) {
-    ScriptedServer first(Mailbox(3));
+    RefusingPort first;
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "anna", "pw", "7", true);
     Window().OnHideAndCheck();
     ASSERT_EQ(fake::PendingWork(), 1);
@@ -108,9 +108,10 @@ TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnewAndAbandonsTheCheckInFlig
     EXPECT_EQ(Cycle().GetUser(), "bert");
     EXPECT_EQ(fake::Count("Worker start"), 1u) << "a check with the new account at once";
 
-    // The abandoned check's late answer shows nothing; the new one's counts.
+    // The abandoned check fails at once, unheard; the new one's count is what shows.
     FinishWork();
     FinishAnimation();
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty()) << "no box for the abandoned check";
     EXPECT_EQ(Cycle().m_nLastCount, 1);
     ASSERT_EQ(fake::Notifications().shown.size(), 1u);
     EXPECT_EQ(fake::Notifications().shown[0].text,
