@@ -12,6 +12,7 @@
 #include "res/Resource.h"
 #include "tray/TrayIcon.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -27,16 +28,57 @@ namespace app {
 struct CCheckCycle::Job {
     CPop3Client client;
     CheckResult result;
+    // The reference: the last successful check's count, and what else it saw (null:
+    // nothing; immutable, shared with the window's thread).
+    int nLastCount = 0;
+    std::shared_ptr<const MailboxRecord> last;
 
     void Run() {
         result.bConnected = client.Connect();
         if (!result.bConnected)
             result.strError = client.GetError();
         // After a failed Connect the client is not logged in: -1, which is never new mail.
-        result.nCount = client.Stat();
+        long long size = -1;
+        result.nCount = client.Stat(size);
         if (result.bConnected && result.nCount < 0)
             result.strError = client.GetError();
+        if (result.nCount >= 0)
+            Compare(size);
         client.Quit();
+    }
+
+    // Count and size as before: nothing is new, and nothing more is asked. Otherwise
+    // the ids decide, or the count where the server lists none.
+    void Compare(long long size) {
+        const int count = result.nCount;
+        if (last && count == last->nCount && size >= 0 && size == last->nSize)
+            return;
+        std::vector<std::uint64_t> ids;
+        const CPop3Client::UidlResult listed = client.Uidl(ids);
+        if (listed == CPop3Client::UidlResult::Failed) {
+            // The connection is gone: no count, so the reference stays.
+            result.nCount = -1;
+            result.strError = client.GetError();
+            return;
+        }
+        auto record = std::make_shared<MailboxRecord>();
+        record->strServer = client.GetServer();
+        record->strUser = client.GetUser();
+        record->nCount = count;
+        record->nSize = size;
+        if (listed == CPop3Client::UidlResult::Listed) {
+            result.nNew = last && last->bHasIds ? CountNewIds(*last, ids)
+                                                : (count > nLastCount ? count - nLastCount : 0);
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            record->bHasIds = true;
+            record->ids = std::move(ids);
+        } else {
+            result.nNew = count > nLastCount ? count - nLastCount : 0;
+        }
+        // Written here, off the window's thread: a long list takes its time to disk.
+        SaveRecord(*record);
+        result.record = std::move(record);
     }
 };
 
@@ -100,6 +142,7 @@ void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUse
     }
     m_bArmed = TRUE;
     m_bSkippedOffline = FALSE;
+    TakeReferenceFor(strServer, strUser);
     m_strServer = strServer;
     m_nPort = nPort;
     m_strUser = strUser;
@@ -116,13 +159,43 @@ void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUse
         m_window.SetTimer(FIRST_CHECK_TIMER, nFirstCheckDelayMs, nullptr);
 }
 
+void CCheckCycle::TakeReferenceFor(const CString& strServer, const CString& strUser) {
+    if (m_bReferenceFor && strServer == m_strReferenceServer && strUser == m_strReferenceUser)
+        return;
+    // Another account starts afresh, unless the cache knows it.
+    if (m_bReferenceFor) {
+        m_nLastCount = 0;
+        m_record.reset();
+        m_bUnseen = FALSE;
+    }
+    m_bReferenceFor = TRUE;
+    m_strReferenceServer = strServer;
+    m_strReferenceUser = strUser;
+    if (auto record = LoadRecord(strServer, strUser)) {
+        m_nLastCount = record->nCount;
+        m_record = std::move(record);
+    }
+}
+
+void CCheckCycle::MarkSeen() {
+    const BOOL bWasUnseen = m_bUnseen;
+    m_bUnseen = FALSE;
+    // A check under way shows its own result.
+    if (!bWasUnseen || m_nAnimationFrame != 0)
+        return;
+    m_window.KillTimer(REVERT_TIMER);
+    ShowIcon(res::IDI_IDLE);
+}
+
 BOOL CCheckCycle::OnTimer(UINT_PTR nIDEvent) {
     switch (nIDEvent) {
     case CHECK_TIMER:
         BeginCheck();
         return TRUE;
     case REVERT_TIMER:
-        ShowIcon(res::IDI_IDLE);
+        // New mail shown since stays until it is seen.
+        if (!m_bUnseen)
+            ShowIcon(res::IDI_IDLE);
         m_window.KillTimer(REVERT_TIMER);
         return TRUE;
     case FIRST_CHECK_TIMER:
@@ -202,6 +275,8 @@ void CCheckCycle::BeginCheck() {
     auto job = std::make_shared<Job>();
     job->client.SetServer(m_strServer, m_nPort);
     job->client.SetCredentials(m_strUser, m_strPassword);
+    job->nLastCount = m_nLastCount;
+    job->last = m_record;
     m_job = job;
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {
@@ -257,12 +332,16 @@ void CCheckCycle::FinishCheck() {
     }
 
     const int count = result.nCount;
-    if (count > m_nLastCount) {
+    if (count >= 0 && result.nNew > 0) {
+        m_bUnseen = TRUE;
         ShowIcon(res::IDI_NEW_MAIL);
-        NotifyNewMail(m_window, m_hNotificationIcon, count - m_nLastCount, strServer);
+        NotifyNewMail(m_window, m_hNotificationIcon, result.nNew, strServer);
         if (m_bPlaySound)
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
+    } else if (m_bUnseen) {
+        // Mail the user has not seen yet is still there to see: no flash of "none".
+        ShowIcon(res::IDI_NEW_MAIL);
     } else {
         m_window.SetTimer(REVERT_TIMER, kRevertMs, nullptr);
         ShowIcon(res::IDI_NO_NEW_MAIL);
@@ -271,6 +350,8 @@ void CCheckCycle::FinishCheck() {
     // reference: mail already seen is not announced again when the server is back.
     if (count >= 0) {
         m_nLastCount = count;
+        if (result.record)
+            m_record = result.record;
         m_strToldFailure.Empty();
     }
     m_trayIcon.SetTip(TipAfter(result));
@@ -279,7 +360,7 @@ void CCheckCycle::FinishCheck() {
 
 void CCheckCycle::Abandon() {
     if (!m_job)
-        return; // none in flight (or its result is being shown: it ends on its own)
+        return;            // none in flight (or its result is being shown: it ends on its own)
     m_job->client.Abort(); // its thread ends at once, and says so to no one
     m_job.reset();
     m_worker.Detach();
@@ -287,7 +368,7 @@ void CCheckCycle::Abandon() {
     m_nAnimationFrame = 0;
     m_bResultArrived = FALSE;
     m_bCheckRunning = FALSE;
-    ShowIcon(res::IDI_IDLE);
+    ShowIcon(m_bUnseen ? res::IDI_NEW_MAIL : res::IDI_IDLE);
 }
 
 void CCheckCycle::ShowIcon(unsigned iconId) {

@@ -2,10 +2,14 @@
 // animates the tray icon by ANIMATION_TIMER while the mailbox is asked on a worker
 // thread, and the count it brings back, against the previous one, decides between
 // the new-mail icon (with the desktop notification and the sound) and the
-// no-new-mail icon that REVERT_TIMER undoes. The window routes its timers and the
+// no-new-mail icon that REVERT_TIMER undoes. New mail is told by the messages' unique
+// ids where the server lists them (by the count where not), against what the last
+// successful check saw, which the user's cache keeps across a restart; its icon
+// stays until the user has seen it (MarkSeen). The window routes its timers and the
 // worker's message here; only the window's thread calls in.
 #pragma once
 
+#include "app/MailboxRecord.h"
 #include "framework/String.h"
 #include "framework/Types.h"
 #include "framework/Worker.h"
@@ -43,6 +47,9 @@ struct CheckResult {
     afx::BOOL bConnected = afx::FALSE;
     int nCount = -1;       // -1: no count
     afx::CString strError; // the client's failure text, when there is one
+    int nNew = 0;          // the messages that are new
+    // What the check saw, when it differs from what the one before saw.
+    std::shared_ptr<const MailboxRecord> record;
 };
 
 class CCheckCycle {
@@ -82,8 +89,17 @@ public:
     const afx::CString& GetUser() const { return m_strUser; }
     const afx::CString& GetPassword() const { return m_strPassword; }
 
-    // The count of the last check that got one; 0 before the first.
+    // The user has seen the new mail (a click on the tray icon or the notification,
+    // Open Mail, Show/Hide): the new-mail icon goes, and the next check that finds
+    // nothing new shows the no-new-mail icon again.
+    void MarkSeen();
+    afx::BOOL IsNewMailUnseen() const { return m_bUnseen; }
+
+    // The count of the last check that got one; 0 before the first (or the cache's,
+    // for the account).
     int m_nLastCount = 0;
+    // What the last successful check saw beyond its count; null before the first.
+    std::shared_ptr<const MailboxRecord> m_record;
 
     struct Job; // one check, shared with its worker thread
 
@@ -96,6 +112,9 @@ private:
     void FinishCheck();
     void ShowIcon(unsigned iconId);
     void Abandon();
+    // The reference for this account: kept when it is the one before, else the
+    // cache's record of it, else afresh.
+    void TakeReferenceFor(const afx::CString& strServer, const afx::CString& strUser);
 
     afx::CWnd& m_window;
     CTrayIcon& m_trayIcon;
@@ -122,6 +141,12 @@ private:
     afx::BOOL m_bWatching = afx::FALSE; // sleep and the network are watched
     // A check was skipped for want of a network: its return brings one soon.
     afx::BOOL m_bSkippedOffline = afx::FALSE;
+    // New mail was shown and the user has not seen it yet.
+    afx::BOOL m_bUnseen = afx::FALSE;
+    // The reference is for this account (read from the cache at its first Arm).
+    afx::BOOL m_bReferenceFor = afx::FALSE;
+    afx::CString m_strReferenceServer;
+    afx::CString m_strReferenceUser;
 };
 
 } // namespace app

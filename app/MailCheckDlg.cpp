@@ -175,6 +175,7 @@ void CMailCheckDlg::OnClose() {
 }
 
 void CMailCheckDlg::OnShowHide() {
+    m_checkCycle.MarkSeen();
     if (ShowWindow(SW_SHOW))
         OnHideAndCheck();
 }
