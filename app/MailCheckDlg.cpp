@@ -100,6 +100,7 @@ CMailCheckDlg::CMailCheckDlg(CWnd* pParent)
     m_nCheckMinutes = settings::kDefaultCheckMinutes;
     m_bPlaySound = settings::kDefaultPlaySound;
     m_hIcon = LoadIcon(res::IDI_APP);
+    m_trayIcon.SetOnClick([this] { m_checkCycle.MarkSeen(); });
 }
 
 CMailCheckDlg::~CMailCheckDlg() = default;
