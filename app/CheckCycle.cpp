@@ -33,7 +33,18 @@ struct CCheckCycle::Job {
     int nLastCount = 0;
     std::shared_ptr<const MailboxRecord> last;
 
+    // The cache's record of the account is read first (the first check for it).
+    bool bLoadRecord = false;
+
     void Run() {
+        if (bLoadRecord) {
+            result.bRecordLoaded = TRUE;
+            result.loaded = LoadRecord(client.GetServer(), client.GetUser());
+            if (result.loaded) {
+                last = result.loaded;
+                nLastCount = last->nCount;
+            }
+        }
         result.bConnected = client.Connect();
         if (!result.bConnected)
             result.strError = client.GetError();
@@ -171,17 +182,15 @@ void CCheckCycle::TakeReferenceFor(const CString& strServer, const CString& strU
     m_bReferenceFor = TRUE;
     m_strReferenceServer = strServer;
     m_strReferenceUser = strUser;
-    if (auto record = LoadRecord(strServer, strUser)) {
-        m_nLastCount = record->nCount;
-        m_record = std::move(record);
-    }
+    // Read by the next check, off the window's thread: a long list takes its time.
+    m_bRecordToLoad = TRUE;
 }
 
 void CCheckCycle::MarkSeen() {
     const BOOL bWasUnseen = m_bUnseen;
     m_bUnseen = FALSE;
     // A check under way shows its own result.
-    if (!bWasUnseen || m_nAnimationFrame != 0)
+    if (!bWasUnseen || m_bCheckRunning)
         return;
     m_window.KillTimer(REVERT_TIMER);
     ShowIcon(res::IDI_IDLE);
@@ -277,6 +286,7 @@ void CCheckCycle::BeginCheck() {
     job->client.SetCredentials(m_strUser, m_strPassword);
     job->nLastCount = m_nLastCount;
     job->last = m_record;
+    job->bLoadRecord = m_bRecordToLoad != FALSE;
     m_job = job;
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {
@@ -331,6 +341,13 @@ void CCheckCycle::FinishCheck() {
         m_window.MessageBox(result.strError, res::kConnectionErrorCaption, MB_ICONERROR);
     }
 
+    if (result.bRecordLoaded) {
+        m_bRecordToLoad = FALSE;
+        if (result.loaded) {
+            m_record = result.loaded;
+            m_nLastCount = result.loaded->nCount;
+        }
+    }
     const int count = result.nCount;
     if (count >= 0 && result.nNew > 0) {
         m_bUnseen = TRUE;

@@ -50,6 +50,9 @@ struct CheckResult {
     int nNew = 0;          // the messages that are new
     // What the check saw, when it differs from what the one before saw.
     std::shared_ptr<const MailboxRecord> record;
+    // The cache was read for the account (first check for it), and what it held.
+    afx::BOOL bRecordLoaded = afx::FALSE;
+    std::shared_ptr<const MailboxRecord> loaded;
 };
 
 class CCheckCycle {
@@ -113,7 +116,7 @@ private:
     void ShowIcon(unsigned iconId);
     void Abandon();
     // The reference for this account: kept when it is the one before, else the
-    // cache's record of it, else afresh.
+    // cache's record of it (read by the next check), else afresh.
     void TakeReferenceFor(const afx::CString& strServer, const afx::CString& strUser);
 
     afx::CWnd& m_window;
@@ -145,6 +148,7 @@ private:
     afx::BOOL m_bUnseen = afx::FALSE;
     // The reference is for this account (read from the cache at its first Arm).
     afx::BOOL m_bReferenceFor = afx::FALSE;
+    afx::BOOL m_bRecordToLoad = afx::FALSE; // the next check reads the cache first
     afx::CString m_strReferenceServer;
     afx::CString m_strReferenceUser;
 };

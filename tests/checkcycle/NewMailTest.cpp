@@ -332,8 +332,8 @@ TEST_F(NewMail, ACacheThatCannotBeWrittenChangesNothingNow) {
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
-// 100,000 messages: the listing within the step, and the record read at a start
-// quickly enough that the window does not wait noticeably.
+// 100,000 messages: the listing within the step, and at a start the window does not
+// wait for the record (its check reads it, on the worker).
 TEST_F(NewMail, AHundredThousandMessages) {
     Ids ids;
     for (int i = 0; i < 100000; ++i)
@@ -352,13 +352,13 @@ TEST_F(NewMail, AHundredThousandMessages) {
 
     RestartKeepingTheCache();
     ids.push_back("one-more");
-    start = std::chrono::steady_clock::now();
     ScriptedServer server(Mailbox(ids));
-    Aim(server.Port()); // reads the record, on the window's thread
+    start = std::chrono::steady_clock::now();
+    Aim(server.Port());
     ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                start)
              .count();
-    std::cout << "record of 100,000 ids read in " << ms << " ms\n";
+    std::cout << "Hide and Check with a record of 100,000 ids: " << ms << " ms\n";
     EXPECT_LT(ms, 100);
     fake::ResetNotifications();
     Check();
