@@ -19,6 +19,7 @@ import array
 import json
 import ctypes
 import ctypes.util
+import glob
 import os
 import re
 import select
@@ -476,6 +477,18 @@ def clear_store(args, env):
         shutil.rmtree(os.path.join(env["XDG_CONFIG_HOME"], "Halvenox"), ignore_errors=True)
     else:
         run("wine", "reg", "delete", r"HKCU\Software\Halvenox", "/f", env=env, check_status=False)
+    clear_cache(args, env)
+
+
+def clear_cache(args, env):
+    """What an earlier run's checks saw: the Wine prefix is shared by the scenarios."""
+    if args.build == "linux":
+        if env.get("XDG_CACHE_HOME"):
+            shutil.rmtree(os.path.join(env["XDG_CACHE_HOME"], "Halvenox"), ignore_errors=True)
+        return
+    for local in glob.glob(os.path.join(env.get("WINEPREFIX", "/nonexistent"), "drive_c", "users", "*", "AppData",
+                                        "Local", "Halvenox")):
+        shutil.rmtree(local, ignore_errors=True)
 
 
 # --- the mailbox and the sound ----------------------------------------------
