@@ -26,6 +26,10 @@ from harness import (PASSWORD, check, exit_from_tray, first_start_and_typing, lo
 # A freed block's first bytes become the allocator's links, the rest stays as it was:
 # a copy freed unwiped still holds the password's second half.
 TAIL_FROM = 24
+# Memory is read a chunk at a time; a mapping beyond a gigabyte is the sanitizer's
+# shadow, reserved, never the program's data.
+CHUNK = 16 << 20
+SKIPPED_MAPPING = 1 << 30
 # The form's Settings record and the check cycle's account.
 KEPT_COPIES = 2
 # The edit field's own text (Qt's QString; Windows' edit control).
@@ -46,19 +50,29 @@ def occurrences(pid, needles):
     """Where in the process's memory each needle occurs:
     {needle: [(address, mapping, the bytes before)]}."""
     found = {needle: [] for needle in needles}
+    overlap = max(len(needle) for needle in needles)
     with open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
         for start, end, description in regions(pid):
-            # [vvar] and device mappings refuse to be read; they hold no heap.
-            try:
-                mem.seek(start)
-                data = mem.read(end - start)
-            except OSError:
+            if end - start > SKIPPED_MAPPING:
+                log(f"  not read: {description}")
                 continue
-            for needle in needles:
-                for match in re.finditer(re.escape(needle), data):
-                    # What comes before tells a copy ("PASS " for the command line).
-                    before = data[max(0, match.start() - TAIL_FROM - 8):match.start()]
-                    found[needle].append((start + match.start(), description, before))
+            for at in range(start, end, CHUNK):
+                # Each chunk reads on past its end, so that a copy across the border
+                # is whole in it; a match that starts past the end is the next one's.
+                first = max(start, at - TAIL_FROM - 8)
+                try:
+                    mem.seek(first)
+                    data = mem.read(min(end, at + CHUNK + overlap) - first)
+                except OSError:
+                    break  # [vvar] and device mappings refuse to be read: no heap there
+                for needle in needles:
+                    for match in re.finditer(re.escape(needle), data):
+                        address = first + match.start()
+                        if not at <= address < at + CHUNK:
+                            continue
+                        # What comes before tells a copy ("PASS " for the command line).
+                        before = data[max(0, match.start() - TAIL_FROM - 8):match.start()]
+                        found[needle].append((address, description, before))
     return found
 
 
