@@ -14,11 +14,12 @@ namespace afx {
 // Overwrites count bytes in a way the compiler may not leave out as a dead store
 // (Linux: sodium_memzero; Windows: SecureZeroMemory).
 void SecureWipe(void* bytes, std::size_t count);
-// Wipes kStackWipeBytes of the calling thread's stack below the caller's frame: the
-// copies that register saves left there (Linux: the dynamic linker's lazy binding
-// saves every vector register, a copied password's among them, on the stack).
+// Wipes kStackWipeBytes of the calling thread's stack below the caller's frame, where
+// the frames of the functions it called left copies, and the vector registers that
+// the C library's last copy of a short text went through: a later save of them (a
+// call that the dynamic linker binds saves all of them) would put it on the stack.
 constexpr std::size_t kStackWipeBytes = 32 * 1024;
-// The largest copy that the C library makes in vector registers alone.
+// Copies up to this size go through vector registers alone.
 constexpr std::size_t kRegisterCopyBytes = 256;
 void SecureWipeStack();
 
@@ -48,7 +49,7 @@ public:
     CString(const char* bytes, std::size_t length) : m_data(bytes, length) {}
     explicit CString(std::string_view bytes) : m_data(bytes) {}
     CString(const CString& other) = default;
-    // The text left behind in a short string's own buffer is wiped with it.
+    // A short text stays in other's own buffer: other's end wipes it.
     CString(CString&& other) noexcept = default;
     CString& operator=(const CString& other);
     CString& operator=(CString&& other) noexcept;

@@ -8,8 +8,7 @@ namespace afx {
 [[gnu::noinline]] void SecureWipeStack() {
     unsigned char stack[kStackWipeBytes];
     SecureWipe(stack, sizeof stack);
-    // The C library's copy of a short text goes through vector registers that keep
-    // it until the next such copy; a copy of wiped bytes of the same size replaces it.
+    // A copy of wiped bytes goes through the same registers as the last one did.
     static void* (*volatile copy)(void*, const void*, std::size_t) = std::memcpy;
     copy(stack, stack + kRegisterCopyBytes, kRegisterCopyBytes);
 }
