@@ -19,7 +19,8 @@ bool SameLetters(std::string_view a, std::string_view b) {
 // The option's name after "--" or "/".
 bool IsOption(std::string_view argument, std::string_view name) {
     for (const std::string_view prefix : {std::string_view("--"), std::string_view("/")})
-        if (argument.size() == prefix.size() + name.size() && argument.substr(0, prefix.size()) == prefix &&
+        if (argument.size() == prefix.size() + name.size() &&
+            argument.substr(0, prefix.size()) == prefix &&
             SameLetters(argument.substr(prefix.size()), name))
             return true;
     return false;

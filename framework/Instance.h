@@ -32,13 +32,14 @@ enum class InstanceClaim {
 InstanceClaim ClaimInstance(LPCTSTR lpszName);
 
 // From now on, requests of later starts reach hWnd as the posted message
-// `message` (wParam: the request), on the window's thread; requests that are not
-// INSTANCE_SHOW or INSTANCE_EXIT are dropped. Only after a First claim. False when
-// the platform refuses.
+// `message` (wParam: the request), on the window's thread. Only after a First
+// claim. False when the platform refuses. The window still ignores what it does
+// not know: on Windows any process of the user can post to it.
 BOOL ListenForInstanceRequests(LPCTSTR lpszName, HWND hWnd, UINT message);
 
 // Hands the request to the running copy; it may still be starting, so this tries
-// again until it listens, for timeoutMs at most. True once it has taken it.
+// again until it listens, for timeoutMs at most. True once it has taken it; false
+// at once for a request that is neither INSTANCE_SHOW nor INSTANCE_EXIT.
 BOOL SendInstanceRequest(LPCTSTR lpszName, WPARAM request, DWORD timeoutMs);
 
 // Waits until no copy runs, for timeoutMs at most; true when none runs.

@@ -51,8 +51,8 @@ std::optional<std::string> RuntimeFolder() {
     if (runtime && runtime[0] == '/')
         return IsPrivateFolder(runtime) ? std::optional<std::string>(runtime) : std::nullopt;
     const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/mobrik-" +
-                               std::to_string(::getuid());
+    const std::string folder =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/mobrik-" + std::to_string(::getuid());
     ::mkdir(folder.c_str(), 0700); // one that exists already is checked as it is
     if (!IsPrivateFolder(folder))
         return std::nullopt;
@@ -82,8 +82,7 @@ std::optional<sockaddr_un> SocketAddress(LPCTSTR name) {
 bool SameUser(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-           peer.uid == ::getuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
 // The claim's descriptor, kept open (and so locked) until the process ends.
@@ -167,9 +166,9 @@ bool Deliver(const sockaddr_un& address, WPARAM request, Clock::time_point deadl
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         SameUser(fd) && ::send(fd, &byte, 1, MSG_NOSIGNAL) == 1) {
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - Clock::now())
-                                  .count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
             pollfd ready{fd, POLLIN, 0};
             const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left, 0)));
             if (polled < 0 && errno == EINTR)
@@ -219,6 +218,8 @@ BOOL ListenForInstanceRequests(LPCTSTR lpszName, HWND hWnd, UINT message) {
 }
 
 BOOL SendInstanceRequest(LPCTSTR lpszName, WPARAM request, DWORD timeoutMs) {
+    if (request != INSTANCE_SHOW && request != INSTANCE_EXIT)
+        return FALSE;
     const auto address = SocketAddress(lpszName);
     if (!address)
         return FALSE;

@@ -28,8 +28,8 @@ using IconKey = std::pair<HWND, UINT>; // the owner window and the icon id
 
 struct TrayEntry {
     QSystemTrayIcon* icon;
-    UINT callbackMessage; // 0: the owner asked for no notifications
-    HMENU hostMenu;       // the menu a StatusNotifierItem host draws itself, or null
+    UINT callbackMessage;       // 0: the owner asked for no notifications
+    HMENU hostMenu;             // the menu a StatusNotifierItem host draws itself, or null
     QElapsedTimer lastActivate; // since the last "Activate" that counted
 };
 

@@ -127,15 +127,17 @@ BOOL ListenForInstanceRequests(LPCTSTR lpszName, HWND hWnd, UINT message) {
         ::CloseHandle(mapping);
         return FALSE;
     }
-    *static_cast<WindowRecord*>(view) = WindowRecord{
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hWnd)),
-        ::GetCurrentProcessId(), message};
+    *static_cast<WindowRecord*>(view) =
+        WindowRecord{static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(hWnd)),
+                     ::GetCurrentProcessId(), message};
     ::UnmapViewOfFile(view);
     g_record = mapping;
     return TRUE;
 }
 
 BOOL SendInstanceRequest(LPCTSTR lpszName, WPARAM request, DWORD timeoutMs) {
+    if (request != INSTANCE_SHOW && request != INSTANCE_EXIT)
+        return FALSE;
     const std::string name = ObjectName(lpszName, "-window");
     if (name.empty())
         return FALSE;

@@ -11,8 +11,8 @@ namespace fake {
 
 struct InstanceState {
     afx::InstanceClaim claim = afx::InstanceClaim::First; // what ClaimInstance answers
-    bool takesRequests = true; // the running copy takes a request sent to it
-    bool endsOnExit = true;    // ... and, on INSTANCE_EXIT, ends before the wait runs out
+    bool takesRequests = true;     // the running copy takes a request sent to it
+    bool endsOnExit = true;        // ... and, on INSTANCE_EXIT, ends before the wait runs out
     std::vector<afx::WPARAM> sent; // the requests it took, in order
     afx::HWND listeningWindow = nullptr;
     afx::UINT listeningMessage = 0;
