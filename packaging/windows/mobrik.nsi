@@ -67,10 +67,24 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 Halvenox"
 
 !insertmacro MUI_LANGUAGE "English"
 
-; A running Mobrik holds its program file: it must end (tray menu, Exit) before
-; the file is replaced or removed. Silent runs give up instead of asking.
-!macro WaitUntilProgramEnded un
-Function ${un}WaitUntilProgramEnded
+; A running Mobrik holds its program file: it must end before the file is replaced
+; or removed. "mobrik.exe /exit" asks it to end as its Exit does (its settings
+; saved) and waits until it has. The installer runs the program it brings, which
+; knows the option whatever version runs; the uninstaller the installed one. Only
+; when Mobrik still runs (its form does not pass Exit's validation, or a version
+; without the option runs) is the user asked; silent runs give up (exit code 2).
+!macro EndRunningProgram un
+Function ${un}EndRunningProgram
+  ${If} ${FileExists} "$INSTDIR\${PROGRAM}"
+    !if "${un}" == ""
+      InitPluginsDir
+      File "/oname=$PLUGINSDIR\${PROGRAM}" "${MOBRIK_EXE}"
+      ExecWait '"$PLUGINSDIR\${PROGRAM}" /exit' $0
+      Delete "$PLUGINSDIR\${PROGRAM}"
+    !else
+      ExecWait '"$INSTDIR\${PROGRAM}" /exit' $0
+    !endif
+  ${EndIf}
   ${DoWhile} ${FileExists} "$INSTDIR\${PROGRAM}"
     ClearErrors
     FileOpen $0 "$INSTDIR\${PROGRAM}" a
@@ -78,19 +92,21 @@ Function ${un}WaitUntilProgramEnded
       FileClose $0
       ${Break}
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Mobrik is running. End it (tray icon menu, Exit), then choose Retry." \
-      /SD IDCANCEL IDRETRY +2
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION|MB_TOPMOST \
+      "Mobrik is still running. End it (tray icon menu, Exit), then choose Retry." \
+      /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 2
     Abort
+    retry:
   ${Loop}
 FunctionEnd
 !macroend
-!insertmacro WaitUntilProgramEnded ""
-!insertmacro WaitUntilProgramEnded "un."
+!insertmacro EndRunningProgram ""
+!insertmacro EndRunningProgram "un."
 
 Section "Mobrik" SecProgram
   SectionIn RO
-  Call WaitUntilProgramEnded
+  Call EndRunningProgram
   SetOutPath "$INSTDIR"
   File "/oname=${PROGRAM}" "${MOBRIK_EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -129,7 +145,7 @@ FunctionEnd
 
 Section "un.Mobrik" UnSecProgram
   SectionIn RO
-  Call un.WaitUntilProgramEnded
+  Call un.EndRunningProgram
   Delete "$INSTDIR\${PROGRAM}"
   Delete "${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"

@@ -151,7 +151,9 @@ std::string Requests(const std::string& output) {
     std::size_t start = 0;
     while (start < output.size()) {
         const std::size_t end = output.find('\n', start);
-        const std::string line = output.substr(start, end - start);
+        std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line == "listening" || line.rfind("request ", 0) == 0)
             lines += line + '\n';
         if (end == std::string::npos)
