@@ -6,6 +6,7 @@
 #include "framework/Instance.h"
 #include "framework/Wnd.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -103,8 +104,9 @@ int TryLock(const std::string& path) {
 // One accepted connection: reads its request, posts it, answers, and goes.
 class Connection : public QObject {
 public:
-    Connection(int fd, HWND hWnd, UINT message)
-        : m_fd(fd), m_hWnd(hWnd), m_message(message), m_notifier(fd, QSocketNotifier::Read, this) {
+    Connection(int fd, HWND hWnd, UINT message, QObject* parent)
+        : QObject(parent), m_fd(fd), m_hWnd(hWnd), m_message(message),
+          m_notifier(fd, QSocketNotifier::Read, this) {
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Read(); });
         QTimer::singleShot(kConnectionLifeMs, this, [this] { deleteLater(); });
     }
@@ -129,11 +131,18 @@ private:
     QSocketNotifier m_notifier;
 };
 
+// Lives as long as the application object; the socket goes with it, while the
+// claim is still held.
 class Listener : public QObject {
 public:
-    Listener(int fd, HWND hWnd, UINT message)
-        : m_fd(fd), m_hWnd(hWnd), m_message(message), m_notifier(fd, QSocketNotifier::Read, this) {
+    Listener(int fd, const sockaddr_un& address, HWND hWnd, UINT message)
+        : QObject(QCoreApplication::instance()), m_fd(fd), m_address(address), m_hWnd(hWnd),
+          m_message(message), m_notifier(fd, QSocketNotifier::Read, this) {
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Accept(); });
+    }
+    ~Listener() override {
+        ::close(m_fd);
+        ::unlink(m_address.sun_path);
     }
 
 private:
@@ -146,11 +155,12 @@ private:
                 ::close(fd);
                 continue;
             }
-            new Connection(fd, m_hWnd, m_message); // parentless: it deletes itself
+            new Connection(fd, m_hWnd, m_message, this); // it deletes itself
         }
     }
 
     int m_fd;
+    sockaddr_un m_address;
     HWND m_hWnd;
     UINT m_message;
     QSocketNotifier m_notifier;
@@ -201,7 +211,7 @@ InstanceClaim ClaimInstance(LPCTSTR lpszName) {
 
 BOOL ListenForInstanceRequests(LPCTSTR lpszName, HWND hWnd, UINT message) {
     const auto address = SocketAddress(lpszName);
-    if (g_claim < 0 || !address)
+    if (g_claim < 0 || !address || !QCoreApplication::instance())
         return FALSE;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
@@ -213,7 +223,7 @@ BOOL ListenForInstanceRequests(LPCTSTR lpszName, HWND hWnd, UINT message) {
         ::close(fd);
         return FALSE;
     }
-    new Listener(fd, hWnd, message); // lives as long as the process
+    new Listener(fd, *address, hWnd, message);
     return TRUE;
 }
 
