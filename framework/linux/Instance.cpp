@@ -110,7 +110,10 @@ public:
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Read(); });
         QTimer::singleShot(kConnectionLifeMs, this, [this] { deleteLater(); });
     }
-    ~Connection() override { ::close(m_fd); }
+    ~Connection() override {
+        m_notifier.setEnabled(false);
+        ::close(m_fd);
+    }
 
 private:
     void Read() {
@@ -141,6 +144,7 @@ public:
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { Accept(); });
     }
     ~Listener() override {
+        m_notifier.setEnabled(false);
         ::close(m_fd);
         ::unlink(m_address.sun_path);
     }
