@@ -7,6 +7,8 @@
 ;              with /NOAUTOSTART; /D must come last)
 ;              uninstall.exe /S [/REMOVESETTINGS]         (the settings stay unless
 ;              /REMOVESETTINGS is given)
+;              uninstall.exe /S [/REMOVESETTINGS] _?=folder  (waits until done; its exit
+;              code is 2 when Mobrik could not be ended and nothing was removed)
 
 !ifndef MOBRIK_VERSION | MOBRIK_VERSION_QUAD | MOBRIK_EXE | MOBRIK_ICON | MOBRIK_OUTFILE
   !error "packaging/CMakeLists.txt passes MOBRIK_VERSION, MOBRIK_VERSION_QUAD, MOBRIK_EXE, MOBRIK_ICON and MOBRIK_OUTFILE"
@@ -67,10 +69,24 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 Halvenox"
 
 !insertmacro MUI_LANGUAGE "English"
 
-; A running Mobrik holds its program file: it must end (tray menu, Exit) before
-; the file is replaced or removed. Silent runs give up instead of asking.
-!macro WaitUntilProgramEnded un
-Function ${un}WaitUntilProgramEnded
+; A running Mobrik holds its program file: it must end before the file is replaced
+; or removed. "mobrik.exe /exit" asks it to end as its Exit does (its settings
+; saved) and waits until it has. The installer runs the program it brings, which
+; knows the option whatever version runs; the uninstaller the installed one. Only
+; when Mobrik still runs (its form does not pass Exit's validation, or a version
+; without the option runs) is the user asked; silent runs give up (exit code 2).
+!macro EndRunningProgram un
+Function ${un}EndRunningProgram
+  ${If} ${FileExists} "$INSTDIR\${PROGRAM}"
+    !if "${un}" == ""
+      InitPluginsDir
+      File "/oname=$PLUGINSDIR\${PROGRAM}" "${MOBRIK_EXE}"
+      ExecWait '"$PLUGINSDIR\${PROGRAM}" /exit' $0
+      Delete "$PLUGINSDIR\${PROGRAM}"
+    !else
+      ExecWait '"$INSTDIR\${PROGRAM}" /exit' $0
+    !endif
+  ${EndIf}
   ${DoWhile} ${FileExists} "$INSTDIR\${PROGRAM}"
     ClearErrors
     FileOpen $0 "$INSTDIR\${PROGRAM}" a
@@ -78,19 +94,21 @@ Function ${un}WaitUntilProgramEnded
       FileClose $0
       ${Break}
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Mobrik is running. End it (tray icon menu, Exit), then choose Retry." \
-      /SD IDCANCEL IDRETRY +2
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION|MB_TOPMOST \
+      "Mobrik is still running. End it (tray icon menu, Exit), then choose Retry." \
+      /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 2
     Abort
+    retry:
   ${Loop}
 FunctionEnd
 !macroend
-!insertmacro WaitUntilProgramEnded ""
-!insertmacro WaitUntilProgramEnded "un."
+!insertmacro EndRunningProgram ""
+!insertmacro EndRunningProgram "un."
 
 Section "Mobrik" SecProgram
   SectionIn RO
-  Call WaitUntilProgramEnded
+  Call EndRunningProgram
   SetOutPath "$INSTDIR"
   File "/oname=${PROGRAM}" "${MOBRIK_EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -103,7 +121,10 @@ Section "Mobrik" SecProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM},0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; A plain /S hands over to a copy of itself in the temporary folder and ends at
+  ; once with 0, whatever the copy does; run in place (_?=), the uninstaller is the
+  ; process a deployment tool waits for, and its exit code is its own.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -129,7 +150,7 @@ FunctionEnd
 
 Section "un.Mobrik" UnSecProgram
   SectionIn RO
-  Call un.WaitUntilProgramEnded
+  Call un.EndRunningProgram
   Delete "$INSTDIR\${PROGRAM}"
   Delete "${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
@@ -142,14 +163,35 @@ Section /o "un.Remove my settings" UnSecSettings
   DeleteRegKey /ifempty HKCU "${MAKER_KEY}"
 SectionEnd
 
-; The folder goes last: once it is gone, the uninstaller has done everything.
+; The folder goes last: once it is gone, the uninstaller has done everything. Run
+; in place (_?=), the uninstaller's own file cannot go while it runs: a copy of it
+; in the temporary folder (/CLEANUP, see un.onInit) removes it once it has ended.
 Section "-un.Folder"
   Delete "$INSTDIR\uninstall.exe"
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    GetTempFileName $0
+    Delete $0
+    CopyFiles /SILENT "$EXEPATH" "$0.exe"
+    Exec '"$0.exe" /S /CLEANUP _?=$INSTDIR'
+  ${EndIf}
   RMDir "$INSTDIR"
 SectionEnd
 
 Function un.onInit
   ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/CLEANUP" $1
+  ${IfNot} ${Errors}
+    ${For} $1 1 150
+      Delete "$INSTDIR\uninstall.exe"
+      ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+        ${Break}
+      ${EndIf}
+      Sleep 100
+    ${Next}
+    RMDir "$INSTDIR"
+    Quit
+  ${EndIf}
   ClearErrors
   ${GetOptions} $0 "/REMOVESETTINGS" $1
   ${IfNot} ${Errors}
