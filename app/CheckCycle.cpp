@@ -56,6 +56,9 @@ struct CCheckCycle::Job {
         if (result.nCount >= 0)
             Compare(size);
         client.Quit();
+        // The cycle's account keeps the one copy that the next check needs.
+        client.ForgetPassword();
+        SecureWipeStack();
     }
 
     // Count and size as before: nothing is new, and nothing more is asked. Otherwise
