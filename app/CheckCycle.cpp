@@ -1,5 +1,7 @@
 #include "app/CheckCycle.h"
 
+#include "app/NewMailText.h"
+
 #include "framework/DataExchange.h"
 #include "framework/Kernel.h"
 #include "framework/Network.h"
@@ -27,6 +29,8 @@ namespace app {
 struct CCheckCycle::Job {
     CPop3Client client;
     CheckResult result;
+    int nReference = 0;        // the count that the new mail is counted from
+    BOOL bShowSenders = FALSE; // whether TOP is asked for the newest new messages
 
     void Run() {
         result.bConnected = client.Connect();
@@ -36,18 +40,31 @@ struct CCheckCycle::Job {
         result.nCount = client.Stat();
         if (result.bConnected && result.nCount < 0)
             result.strError = client.GetError();
+        if (bShowSenders && result.nCount > nReference)
+            AskSenders(NumbersAbove(nReference, result.nCount));
         client.Quit();
+    }
+
+    // Who wrote the newest of the new messages (their numbers in the server's
+    // order). A failed TOP leaves its message out; after one that lost the
+    // connection the client is logged out, and the rest fail without a word sent.
+    void AskSenders(const std::vector<int>& newMessages) {
+        for (const int number : SendersToAsk(newMessages)) {
+            CString header;
+            if (client.Top(number, header))
+                result.senders.push_back(mailcheck::ReadMailHeader(header.View()));
+        }
     }
 };
 
 namespace {
 
-// "N new message(s) on SERVER", on the tray icon's behalf.
-void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer) {
+// "N new message(s) on SERVER" and who wrote (NewMailText.h), on the tray icon's behalf.
+void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer,
+                   const std::vector<mailcheck::MailSender>& senders) {
     CString title;
     title.LoadString(res::IDS_NEW_MAIL_TITLE);
-    CString text;
-    AfxFormatString2(text, res::IDS_NEW_MAIL_TEXT, std::to_string(nNewMessages).c_str(), strServer);
+    const CString text = NewMailText(nNewMessages, strServer, senders);
     ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text);
 }
 
@@ -78,9 +95,9 @@ CString TipAfter(const CheckResult& result) {
 } // namespace
 
 CCheckCycle::CCheckCycle(CWnd& window, CTrayIcon& trayIcon, const BOOL& bPlaySound,
-                         const HICON& hNotificationIcon)
+                         const BOOL& bShowSenders, const HICON& hNotificationIcon)
     : m_window(window), m_trayIcon(trayIcon), m_bPlaySound(bPlaySound),
-      m_hNotificationIcon(hNotificationIcon) {}
+      m_bShowSenders(bShowSenders), m_hNotificationIcon(hNotificationIcon) {}
 
 CCheckCycle::~CCheckCycle() {
     // The window is gone by now: the check's socket is let go at once, without a
@@ -202,6 +219,8 @@ void CCheckCycle::BeginCheck() {
     auto job = std::make_shared<Job>();
     job->client.SetServer(m_strServer, m_nPort);
     job->client.SetCredentials(m_strUser, m_strPassword);
+    job->nReference = m_nLastCount;
+    job->bShowSenders = m_bShowSenders;
     m_job = job;
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {
@@ -259,7 +278,8 @@ void CCheckCycle::FinishCheck() {
     const int count = result.nCount;
     if (count > m_nLastCount) {
         ShowIcon(res::IDI_NEW_MAIL);
-        NotifyNewMail(m_window, m_hNotificationIcon, count - m_nLastCount, strServer);
+        NotifyNewMail(m_window, m_hNotificationIcon, count - m_nLastCount, strServer,
+                      result.senders);
         if (m_bPlaySound)
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
@@ -279,7 +299,7 @@ void CCheckCycle::FinishCheck() {
 
 void CCheckCycle::Abandon() {
     if (!m_job)
-        return; // none in flight (or its result is being shown: it ends on its own)
+        return;            // none in flight (or its result is being shown: it ends on its own)
     m_job->client.Abort(); // its thread ends at once, and says so to no one
     m_job.reset();
     m_worker.Detach();
