@@ -96,11 +96,11 @@ std::vector<int> SendersToAsk(const std::vector<int>& newMessages) {
 }
 
 std::vector<int> NumbersAbove(int nReference, int nCount) {
+    // Only the newest are asked: a mailbox of many new messages lists no more. Counted
+    // down from the count, so that a count at the top of int cannot overflow.
     std::vector<int> numbers;
-    // Only the newest are asked: a mailbox of many new messages lists no more.
-    for (int n = std::max({nReference + 1, nCount - static_cast<int>(kMaxSendersShown) + 1, 1});
-         n <= nCount; ++n)
-        numbers.push_back(n);
+    for (int n = nCount; n > std::max(nReference, 0) && numbers.size() < kMaxSendersShown; --n)
+        numbers.insert(numbers.begin(), n);
     return numbers;
 }
 
