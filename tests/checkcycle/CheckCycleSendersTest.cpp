@@ -1,6 +1,7 @@
 // Senders and subjects in the new-mail notification: which messages the check asks
 // with TOP, what the notification then says, and that no failure of TOP loses it.
 #include "app/MailCheckDlg.h"
+#include "framework/Charsets.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/FakeNotify.h"
 #include "tests/pop3/ScriptedServer.h"
@@ -37,6 +38,10 @@ Script Mailbox(int count, const std::vector<std::string>& topReplies) {
     return script;
 }
 
+std::string Text(const char* utf8) {
+    return std::string(afx::Utf8ToText(utf8).View());
+}
+
 std::string Header(const std::string& from, const std::string& subject) {
     return "+OK\r\nReturn-Path: <x@example.org>\r\nFrom: " + from + "\r\nSubject: " + subject +
            "\r\n\r\n.\r\n";
@@ -65,11 +70,12 @@ TEST_F(CheckCycleSenders, TheNewestNewMessagesAreAskedAndListed) {
     fake::ResetNotifications();
     Check(app::FIRST_CHECK_TIMER);
     EXPECT_EQ(server.Received(), kConversationStart + "TOP 5 0\r\nTOP 4 0\r\nTOP 3 0\r\nQUIT\r\n");
-    EXPECT_EQ(Notified(), "4 new message(s) on 127.0.0.1\n"
-                          "J\xC3\xBCrgen: Fifth\n"
-                          "Doe, Jane: F\xC3\xBCnfte\n"
-                          "only@example.org: Third\n"
-                          "and 1 more");
+    // The program's text: the system's code page on Windows.
+    EXPECT_EQ(Notified(), Text("4 new message(s) on 127.0.0.1\n"
+                               "J\xC3\xBCrgen: Fifth\n"
+                               "Doe, Jane: F\xC3\xBCnfte\n"
+                               "only@example.org: Third\n"
+                               "and 1 more"));
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
 }
 
