@@ -2,6 +2,7 @@
 
 #include "framework/Charsets.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -353,8 +354,15 @@ std::string CleanText(std::string_view utf8, std::size_t maxChars) {
     }
     if (chars.size() > maxChars) {
         chars.resize(maxChars >= kEllipsis.size() ? maxChars - kEllipsis.size() : 0);
-        while (!chars.empty() && chars.back() == " ")
+        // Nor blanks nor dots of a word cut before: the dots would run on past the
+        // longest word.
+        while (!chars.empty() && (chars.back() == " " || chars.back() == "."))
             chars.pop_back();
+        // A word cut here takes the dots: together they are no longer than a word.
+        const auto wordStart = std::find(chars.rbegin(), chars.rend(), std::string_view(" "));
+        const auto lastWord = static_cast<std::size_t>(wordStart - chars.rbegin());
+        if (lastWord > kMaxWordChars - kEllipsis.size())
+            chars.resize(chars.size() - (lastWord - (kMaxWordChars - kEllipsis.size())));
         chars.insert(chars.end(), std::min(maxChars, kEllipsis.size()), ".");
     }
     std::string text;
