@@ -164,7 +164,7 @@ TEST(MailHeader, HostileHeadersComeOutPlainAndShort) {
          "c\xC2\x85"
          "d <x@example.org>\r\nSubject: =?UTF-8?Q?1=002=07_3=0D=0A4?=\r\n",
          "abcd", "12 3 4"},
-        {std::string("a raw NUL").c_str(), std::string("Subject: be\0fore\r\n", 18), "", "before"},
+        {"a raw NUL", std::string("Subject: be\0fore\r\n", 18), "", "before"},
         {"blanks run together and trimmed", "Subject: \t  a \xC2\xA0 \xE2\x80\x83 b  \r\n", "",
          "a b"},
         {"no From, no Subject", "X-Other: 1\r\n", "", ""},
