@@ -43,6 +43,9 @@ struct CCheckCycle::Job {
         if (bShowSenders && result.nCount > nReference)
             AskSenders(NumbersAbove(nReference, result.nCount));
         client.Quit();
+        // The cycle's account keeps the one copy that the next check needs.
+        client.ForgetPassword();
+        SecureWipeStack();
     }
 
     // Who wrote the newest of the new messages (their numbers in the server's

@@ -4,7 +4,9 @@
 
 #include "app/AboutDlg.h"
 #include "app/CheckCycle.h"
+#include "framework/App.h"
 #include "framework/Icon.h"
+#include "framework/Instance.h"
 #include "framework/Paint.h"
 #include "framework/Power.h"
 #include "framework/SystemMenu.h"
@@ -83,6 +85,10 @@ constexpr Route kRoutes[] = {
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
          return dlg.OnTrayNotify(wParam, lParam);
      }},
+    {res::WM_INSTANCE_REQUEST, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return dlg.OnInstanceRequest(wParam, lParam);
+     }},
 };
 
 // A command from a menu, an accelerator or a button click: notification codes 0 and 1.
@@ -137,6 +143,8 @@ BOOL CMailCheckDlg::OnInitDialog() {
 
     m_trayIcon.AddIcon(this, res::WM_TRAY_NOTIFY, res::kTrayTip, LoadIcon(res::IDI_IDLE),
                        res::IDR_TRAY_MENU);
+    if (const CWinApp* app = AfxGetApp())
+        ListenForInstanceRequests(app->m_pszAppName, m_hWnd, res::WM_INSTANCE_REQUEST);
     StartInTray();
     return TRUE;
 }

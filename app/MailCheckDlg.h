@@ -46,6 +46,8 @@ public: // reached by the routing table, and by tests
     void OnClose();
     void OnShowHide();
     afx::LRESULT OnTrayNotify(afx::WPARAM wParam, afx::LPARAM lParam);
+    // WM_INSTANCE_REQUEST: a later start's request (wParam, framework/Instance.h).
+    afx::LRESULT OnInstanceRequest(afx::WPARAM wParam, afx::LPARAM lParam);
 
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.
