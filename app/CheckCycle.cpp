@@ -1,5 +1,7 @@
 #include "app/CheckCycle.h"
 
+#include "app/NewMailText.h"
+
 #include "framework/DataExchange.h"
 #include "framework/Kernel.h"
 #include "framework/Network.h"
@@ -35,6 +37,8 @@ struct CCheckCycle::Job {
 
     // The cache's record of the account is read first (the first check for it).
     bool bLoadRecord = false;
+    BOOL bShowSenders = FALSE;    // whether TOP is asked for the newest new messages
+    std::vector<int> newMessages; // the new messages' numbers, for TOP
 
     void Run() {
         if (bLoadRecord) {
@@ -55,6 +59,8 @@ struct CCheckCycle::Job {
             result.strError = client.GetError();
         if (result.nCount >= 0)
             Compare(size);
+        if (bShowSenders && !newMessages.empty())
+            AskSenders(newMessages);
         client.Quit();
         // The cycle's account keeps the one copy that the next check needs.
         client.ForgetPassword();
@@ -80,30 +86,48 @@ struct CCheckCycle::Job {
         record->strUser = client.GetUser();
         record->nCount = count;
         record->nSize = size;
+        if (listed == CPop3Client::UidlResult::Listed && last && last->bHasIds) {
+            // The new ones' numbers, in the server's order (1 the oldest), for TOP.
+            for (std::size_t at = 0; at < ids.size(); ++at)
+                if (!std::binary_search(last->ids.begin(), last->ids.end(), ids[at]))
+                    newMessages.push_back(static_cast<int>(at) + 1);
+        } else {
+            newMessages = NumbersAbove(nLastCount, count);
+        }
+        result.nNew = listed == CPop3Client::UidlResult::Listed && last && last->bHasIds
+                          ? static_cast<int>(newMessages.size())
+                          : (count > nLastCount ? count - nLastCount : 0);
         if (listed == CPop3Client::UidlResult::Listed) {
-            result.nNew = last && last->bHasIds ? CountNewIds(*last, ids)
-                                                : (count > nLastCount ? count - nLastCount : 0);
             std::sort(ids.begin(), ids.end());
             ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
             record->bHasIds = true;
             record->ids = std::move(ids);
-        } else {
-            result.nNew = count > nLastCount ? count - nLastCount : 0;
         }
         // Written here, off the window's thread: a long list takes its time to disk.
         SaveRecord(*record);
         result.record = std::move(record);
     }
+
+    // Who wrote the newest of the new messages (their numbers in the server's
+    // order). A failed TOP leaves its message out; after one that lost the
+    // connection the client is logged out, and the rest fail without a word sent.
+    void AskSenders(const std::vector<int>& numbers) {
+        for (const int number : SendersToAsk(numbers)) {
+            CString header;
+            if (client.Top(number, header))
+                result.senders.push_back(mailcheck::ReadMailHeader(header.View()));
+        }
+    }
 };
 
 namespace {
 
-// "N new message(s) on SERVER", on the tray icon's behalf.
-void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer) {
+// "N new message(s) on SERVER" and who wrote (NewMailText.h), on the tray icon's behalf.
+void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer,
+                   const std::vector<mailcheck::MailSender>& senders) {
     CString title;
     title.LoadString(res::IDS_NEW_MAIL_TITLE);
-    CString text;
-    AfxFormatString2(text, res::IDS_NEW_MAIL_TEXT, std::to_string(nNewMessages).c_str(), strServer);
+    const CString text = NewMailText(nNewMessages, strServer, senders);
     ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text);
 }
 
@@ -134,9 +158,9 @@ CString TipAfter(const CheckResult& result) {
 } // namespace
 
 CCheckCycle::CCheckCycle(CWnd& window, CTrayIcon& trayIcon, const BOOL& bPlaySound,
-                         const HICON& hNotificationIcon)
+                         const BOOL& bShowSenders, const HICON& hNotificationIcon)
     : m_window(window), m_trayIcon(trayIcon), m_bPlaySound(bPlaySound),
-      m_hNotificationIcon(hNotificationIcon) {}
+      m_bShowSenders(bShowSenders), m_hNotificationIcon(hNotificationIcon) {}
 
 CCheckCycle::~CCheckCycle() {
     // The window is gone by now: the check's socket is let go at once, without a
@@ -290,6 +314,7 @@ void CCheckCycle::BeginCheck() {
     job->nLastCount = m_nLastCount;
     job->last = m_record;
     job->bLoadRecord = m_bRecordToLoad != FALSE;
+    job->bShowSenders = m_bShowSenders;
     m_job = job;
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {
@@ -355,7 +380,7 @@ void CCheckCycle::FinishCheck() {
     if (count >= 0 && result.nNew > 0) {
         m_bUnseen = TRUE;
         ShowIcon(res::IDI_NEW_MAIL);
-        NotifyNewMail(m_window, m_hNotificationIcon, result.nNew, strServer);
+        NotifyNewMail(m_window, m_hNotificationIcon, result.nNew, strServer, result.senders);
         if (m_bPlaySound)
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);

@@ -14,7 +14,10 @@
 #include "framework/Types.h"
 #include "framework/Worker.h"
 
+#include "mailcheck/MailHeader.h"
+
 #include <memory>
+#include <vector>
 
 class CTrayIcon;
 namespace afx {
@@ -53,15 +56,19 @@ struct CheckResult {
     // The cache was read for the account (first check for it), and what it held.
     afx::BOOL bRecordLoaded = afx::FALSE;
     std::shared_ptr<const MailboxRecord> loaded;
+    // Who wrote the newest new messages, newest first; what TOP could not tell is
+    // left out.
+    std::vector<mailcheck::MailSender> senders;
 };
 
 class CCheckCycle {
 public:
     // The window whose timers, boxes and notifications the cycle uses; its tray icon;
-    // the Settings record's sound switch, read when new mail is found; the icon the
-    // notification shows.
+    // the Settings record's sound switch, read when new mail is found; its switch
+    // for senders and subjects, read when a check begins; the icon the notification
+    // shows.
     CCheckCycle(afx::CWnd& window, CTrayIcon& trayIcon, const afx::BOOL& bPlaySound,
-                const afx::HICON& hNotificationIcon);
+                const afx::BOOL& bShowSenders, const afx::HICON& hNotificationIcon);
     // A check in flight is abandoned; its thread is given kAbandonWaitMs to let go.
     ~CCheckCycle();
     CCheckCycle(const CCheckCycle&) = delete;
@@ -122,6 +129,7 @@ private:
     afx::CWnd& m_window;
     CTrayIcon& m_trayIcon;
     const afx::BOOL& m_bPlaySound;
+    const afx::BOOL& m_bShowSenders;
     const afx::HICON& m_hNotificationIcon;
 
     afx::BOOL m_bArmed = afx::FALSE;

@@ -3,6 +3,7 @@
 #include "mailcheck/ServerAddress.h"
 
 #include <climits>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -203,6 +204,37 @@ std::uint64_t CPop3Client::UidHash(std::string_view uid) {
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+BOOL CPop3Client::Top(int nMessage, CString& header) {
+    header.Empty();
+    if (!SendCommand(CString("TOP ") + std::to_string(nMessage).c_str() + " 0\r\n", STEP_TOP))
+        return FALSE;
+    std::string block;
+    for (;;) {
+        CString line;
+        // An empty line: the server closed before the reply's end.
+        if (!m_reader.ReadLine(m_socket, line) || line.IsEmpty()) {
+            m_strError = kSocketError;
+            CloseSocket();
+            m_bLoggedIn = FALSE;
+            return FALSE;
+        }
+        std::string_view text = line.View();
+        if (text == ".\r\n" || text == ".\n")
+            break;
+        if (text.front() == '.')
+            text.remove_prefix(1);
+        // The reader cuts an over-long line: it still ends where it ended.
+        const bool ended = text.back() == '\n';
+        if (block.size() + text.size() + (ended ? 0 : 1) <= kMaxHeaderBlock) {
+            block += text;
+            if (!ended)
+                block += '\n';
+        }
+    }
+    header = CString(std::string_view(block));
+    return TRUE;
 }
 
 BOOL CPop3Client::Quit() {

@@ -30,6 +30,7 @@ public:
         STEP_DELE = 5,
         STEP_QUIT = 6,
         STEP_UIDL = 7,
+        STEP_TOP = 8,
         STEP_COUNT
     };
 
@@ -44,6 +45,7 @@ public:
         "Could not DELEte message",
         "Error while QUITting",
         "Unique IDs couldn't be listed",
+        "TOP failed",
     };
     static_assert(std::size(kStepFailures) == STEP_COUNT, "one failure text per PopStep");
     static constexpr const char* kCreateFailed = "Unable to create the socket.";
@@ -137,13 +139,24 @@ public:
     // message mailbox is then 800 KB however long its ids; two ids of one mailbox
     // share a hash with a chance of about 3 in 10^10.
     static std::uint64_t UidHash(std::string_view uid);
+
+    // The most of a message's header block that Top keeps, in bytes.
+    static constexpr std::size_t kMaxHeaderBlock = 64 * 1024;
+    // TOP n 0: the header block of message n (1 the oldest), its lines as sent
+    // (dot-unstuffed, each ending in LF), into header; the whole reply is read within
+    // the step's deadline, and of a block beyond kMaxHeaderBlock the rest is read and
+    // dropped. FALSE with header empty: with the TOP failure text for "-ERR" (still
+    // logged in); with kSocketError when not logged in or when the reply fails or
+    // ends early, then logged out with the socket closed, so that nothing later is
+    // read out of step.
+    afx::BOOL Top(int nMessage, afx::CString& header);
     // QUIT and its reply, then the socket closes and the client is logged out,
     // whatever the reply. TRUE when not logged in (nothing sent) or when the reply
     // is not "-ERR"; FALSE with the QUIT failure text or kSocketError.
     afx::BOOL Quit();
-    // From any thread, while another runs Connect, Stat or Quit: the call under way
+    // From any thread, while another runs Connect, Stat, Top or Quit: the call under way
     // fails at once (its socket aborted, afx::CSocket::Abort), and so does every
-    // later Connect, Stat and Quit of this client, without a wait and nothing sent.
+    // later Connect, Stat, Top and Quit of this client, without a wait and nothing sent.
     // The owner's thread still closes the socket and may then destroy the client.
     void Abort();
 

@@ -14,6 +14,10 @@ constexpr const char* kMainCaption = "Mobrik?";
 constexpr unsigned IDS_ABOUTBOX = 101;
 constexpr unsigned IDS_NEW_MAIL_TITLE = 136;
 constexpr unsigned IDS_NEW_MAIL_TEXT = 137;
+// Below it, with "Show senders and subjects": one line for each of the newest new
+// messages ("%1: %2": who wrote, the subject), and how many more are new (%1)
+constexpr unsigned IDS_NEW_MAIL_SENDER = 150;
+constexpr unsigned IDS_NEW_MAIL_MORE = 151;
 // The tray icon's tip once a check has told where things stand: how many messages
 // wait and when that was seen (%1 the count, %2 the time), no network, or the last
 // failure (%1 its text, %2 the time). The program's name stays the first word.
@@ -50,6 +54,7 @@ constexpr int IDC_USER = 1004;
 constexpr int IDC_PASSWORD = 1005;
 constexpr int IDC_HIDE_AND_CHECK = 1007;
 constexpr int IDC_PLAY_SOUND = 1008;
+constexpr int IDC_SHOW_SENDERS = 1020;
 constexpr int IDC_STATIC = -1;
 
 // The tray icon's callback message (the platform's WM_USER plus 10) and tip text

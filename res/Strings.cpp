@@ -15,6 +15,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_ABOUTBOX, "Inf&o " RES_UUML "ber Mobrik..."},
     {IDS_NEW_MAIL_TITLE, kMainCaption},
     {IDS_NEW_MAIL_TEXT, "%1 new message(s) on %2"},
+    {IDS_NEW_MAIL_SENDER, "%1: %2"},
+    {IDS_NEW_MAIL_MORE, "and %1 more"},
     {IDS_TIP_MESSAGES, "Mobrik - %1 messages, checked %2"},
     {IDS_TIP_ONE_MESSAGE, "Mobrik - 1 message, checked %2"},
     {IDS_TIP_OFFLINE, "Mobrik - Offline"},

@@ -64,8 +64,8 @@ Record LoadRecord(CWinApp* app, BOOL* pPasswordPending) {
     if (pPasswordPending)
         *pPasswordPending = FALSE;
     if (!app)
-        return {kDefaultServer, kDefaultUser, kDefaultPassword, kDefaultCheckMinutes,
-                kDefaultPlaySound};
+        return {kDefaultServer,       kDefaultUser,      kDefaultPassword,
+                kDefaultCheckMinutes, kDefaultPlaySound, kDefaultShowSenders};
     Record record;
     record.server = app->GetProfileString(kSection, kServerEntry, kDefaultServer);
     record.user = app->GetProfileString(kSection, kUserEntry, kDefaultUser);
@@ -77,6 +77,8 @@ Record LoadRecord(CWinApp* app, BOOL* pPasswordPending) {
         static_cast<int>(app->GetProfileInt(kSection, kCheckMinutesEntry, kDefaultCheckMinutes));
     record.playSound =
         app->GetProfileInt(kSection, kPlaySoundEntry, kDefaultPlaySound) != 0 ? TRUE : FALSE;
+    record.showSenders =
+        app->GetProfileInt(kSection, kShowSendersEntry, kDefaultShowSenders) != 0 ? TRUE : FALSE;
     return record;
 }
 
@@ -99,6 +101,7 @@ void SaveRecord(CWinApp* app, const Record& record, BOOL bKeepPassword) {
         SavePassword(*app, record.password);
     app->WriteProfileInt(kSection, kCheckMinutesEntry, record.checkMinutes);
     app->WriteProfileInt(kSection, kPlaySoundEntry, record.playSound);
+    app->WriteProfileInt(kSection, kShowSendersEntry, record.showSenders);
 }
 
 } // namespace settings

@@ -345,7 +345,7 @@ class Program:
 
     def focus_on(self, name, key="Tab", presses=8):
         """Moves the focus with key, one press at a time, until it is on the
-        control name (a field, "play_sound", "hide_and_check", "exit")."""
+        control name (a field, "play_sound", "show_senders", "hide_and_check", "exit")."""
         for _ in range(presses):
             before = self.form().get("focus")
             if before == name:
