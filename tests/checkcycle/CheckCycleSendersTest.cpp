@@ -83,6 +83,39 @@ TEST_F(CheckCycleSenders, TheNewestNewMessagesAreAskedAndListed) {
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
 }
 
+// With the messages' ids, the new one is the one asked, wherever the server lists it:
+// one deleted and one arrived between two checks, the count the same.
+TEST_F(CheckCycleSenders, TheMessageNewByItsIdIsTheOneAsked) {
+    const auto login = [](const std::string& stat) {
+        return Script{Say("+OK ready\r\n"),      Hear(), Say("+OK\r\n"), Hear(),
+                      Say("+OK Logged in.\r\n"), Hear(), Say(stat)};
+    };
+    Script first = login("+OK 3 300\r\n");
+    for (const Action& action :
+         {Hear(), Say("+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n"), Hear(), Say("+OK bye\r\n")})
+        first.push_back(action);
+    Window().m_bShowSenders = afx::FALSE;
+    {
+        ScriptedServer server(first);
+        Aim(server.Port());
+        Check(app::FIRST_CHECK_TIMER);
+    }
+    Cycle().MarkSeen();
+
+    Script second = login("+OK 3 301\r\n");
+    for (const Action& action :
+         {Hear(), Say("+OK\r\n1 b\r\n2 d\r\n3 c\r\n.\r\n"), Hear(),
+          Say(Header("Dora <dora@example.org>", "Arrived meanwhile")), Hear(), Say("+OK bye\r\n")})
+        second.push_back(action);
+    Window().m_bShowSenders = afx::TRUE;
+    ScriptedServer server(second);
+    Aim(server.Port());
+    fake::ResetNotifications();
+    Check();
+    EXPECT_EQ(server.Received(), kConversationStart + "TOP 2 0\r\nQUIT\r\n");
+    EXPECT_EQ(Notified(), "1 new message(s) on 127.0.0.1\nDora: Arrived meanwhile");
+}
+
 struct FailureCase {
     const char* name;
     Script script;
