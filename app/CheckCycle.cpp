@@ -43,12 +43,14 @@ struct CCheckCycle::Job {
 namespace {
 
 // "N new message(s) on SERVER", on the tray icon's behalf.
-void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer) {
+void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer,
+                   UINT nClickMessage) {
     CString title;
     title.LoadString(res::IDS_NEW_MAIL_TITLE);
     CString text;
     AfxFormatString2(text, res::IDS_NEW_MAIL_TEXT, std::to_string(nNewMessages).c_str(), strServer);
-    ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text);
+    ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text, nClickMessage,
+                     res::kOpenMailAction);
 }
 
 // The platform's tip holds 63 characters.
@@ -259,7 +261,8 @@ void CCheckCycle::FinishCheck() {
     const int count = result.nCount;
     if (count > m_nLastCount) {
         ShowIcon(res::IDI_NEW_MAIL);
-        NotifyNewMail(m_window, m_hNotificationIcon, count - m_nLastCount, strServer);
+        NotifyNewMail(m_window, m_hNotificationIcon, count - m_nLastCount, strServer,
+                      m_nNotificationClickMessage);
         if (m_bPlaySound)
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
@@ -291,7 +294,13 @@ void CCheckCycle::Abandon() {
 }
 
 void CCheckCycle::ShowIcon(unsigned iconId) {
+    m_nShownIcon = iconId;
     m_trayIcon.ChangeIcon(static_cast<WORD>(iconId));
+}
+
+void CCheckCycle::MarkSeen() {
+    if (m_nShownIcon == res::IDI_NEW_MAIL)
+        ShowIcon(res::IDI_IDLE);
 }
 
 } // namespace app

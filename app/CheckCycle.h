@@ -82,8 +82,14 @@ public:
     const afx::CString& GetUser() const { return m_strUser; }
     const afx::CString& GetPassword() const { return m_strPassword; }
 
+    // The user has seen the mail (Open Mail): the new-mail icon goes back to idle.
+    void MarkSeen();
+
     // The count of the last check that got one; 0 before the first.
     int m_nLastCount = 0;
+    // The message a click on the new-mail notification posts to the window (the
+    // tray icon's); 0: the notification offers no click.
+    afx::UINT m_nNotificationClickMessage = 0;
 
     struct Job; // one check, shared with its worker thread
 
@@ -116,6 +122,7 @@ private:
     std::shared_ptr<Job> m_job;
     afx::CWorkerThread m_worker;
     int m_nAnimationFrame = 0; // frames shown so far; 0 when no animation runs
+    unsigned m_nShownIcon = 0; // the tray icon's image as the cycle set it last
     afx::BOOL m_bResultArrived = afx::FALSE;
     // The failure whose box was shown last; the same failure again shows none.
     afx::CString m_strToldFailure;

@@ -2,7 +2,7 @@
 // and the check cycle. Its members are defined in app/, one file per behaviour:
 // MailCheckDlg.cpp (construction, initialisation, routing), _Exchange.cpp,
 // _LoadSaveSettings.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the routing
-// to the check cycle, app/CheckCycle.h), _StartInTray.cpp.
+// to the check cycle, app/CheckCycle.h), _StartInTray.cpp, _OpenMail.cpp.
 #pragma once
 
 #include "app/CheckCycle.h"
@@ -20,6 +20,7 @@ public:
     afx::CString m_strPassword;
     int m_nCheckMinutes;
     afx::BOOL m_bPlaySound;
+    afx::CString m_strOpenMailWith; // empty: the desktop's default mail program
 
 protected:
     void DoDataExchange(afx::CDataExchange* pDX) override;
@@ -45,6 +46,12 @@ public: // reached by the routing table, and by tests
     void OnClose();
     void OnShowHide();
     afx::LRESULT OnTrayNotify(afx::WPARAM wParam, afx::LPARAM lParam);
+    // Open Mail (the tray menu, a click on the notification): what "Open mail with"
+    // names, else the desktop's default mail program; the new mail counts as seen.
+    void OnOpenMail();
+    // Open Mail offered (in the menu, on the notification) only where it can open
+    // something: after the settings are loaded and at each Hide and Check.
+    void OfferOpenMail();
 
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.

@@ -15,4 +15,5 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, res::IDC_MINUTES, m_nCheckMinutes);
     DDV_MinMaxInt(pDX, m_nCheckMinutes, res::kMinCheckMinutes, res::kMaxCheckMinutes);
     DDX_Check(pDX, res::IDC_PLAY_SOUND, m_bPlaySound);
+    DDX_Text(pDX, res::IDC_OPEN_MAIL_WITH, m_strOpenMailWith);
 }

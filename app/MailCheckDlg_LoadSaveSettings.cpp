@@ -13,6 +13,7 @@ void CMailCheckDlg::LoadSettings() {
     m_strPassword = record.password;
     m_nCheckMinutes = record.checkMinutes;
     m_bPlaySound = record.playSound;
+    m_strOpenMailWith = settings::LoadOpenMailWith(AfxGetApp());
 }
 
 void CMailCheckDlg::SaveSettings() {
@@ -21,6 +22,7 @@ void CMailCheckDlg::SaveSettings() {
     settings::SaveRecord(AfxGetApp(),
                          {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound},
                          bKeepPassword);
+    settings::SaveOpenMailWith(AfxGetApp(), m_strOpenMailWith);
 }
 
 void CMailCheckDlg::OpenPendingPassword() {

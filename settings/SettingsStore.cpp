@@ -96,4 +96,13 @@ void SaveRecord(CWinApp* app, const Record& record, BOOL bKeepPassword) {
     app->WriteProfileInt(kSection, kPlaySoundEntry, record.playSound);
 }
 
+CString LoadOpenMailWith(CWinApp* app) {
+    return app ? app->GetProfileString(kSection, kOpenMailWithEntry, "") : CString();
+}
+
+void SaveOpenMailWith(CWinApp* app, const CString& strOpenMailWith) {
+    if (app)
+        app->WriteProfileString(kSection, kOpenMailWithEntry, strOpenMailWith);
+}
+
 } // namespace settings

@@ -5,6 +5,8 @@
 #include "framework/Shell.h"
 #include "framework/Wnd.h"
 
+#include <set>
+
 class CTrayIcon : public afx::CObject {
     DECLARE_DYNAMIC(CTrayIcon)
 
@@ -21,11 +23,19 @@ public:
     // A tip longer than the platform's 63 characters is cut there.
     afx::BOOL SetTip(afx::LPCTSTR szTip);
     void DeleteIcon();
+    // Greys (or enables again) a command of the icon's menu: in each popup it opens,
+    // and in the menu a tray host draws itself, at once.
+    void EnableMenuItem(afx::UINT nCommand, afx::BOOL bEnable);
+    // The command a click on the icon's balloon (its notification) runs; 0: none.
+    void SetBalloonCommand(afx::UINT nCommand) { m_nBalloonCommand = nCommand; }
     virtual afx::LRESULT OnTrayNotification(afx::WPARAM wParam, afx::LPARAM lParam);
 
 protected:
     void CopyTip(afx::LPCTSTR szTip);
+    void ApplyGreyed(afx::HMENU hPopup) const;
 
     afx::BOOL m_bEnabled;
     afx::NOTIFYICONDATA m_nid;
+    std::set<afx::UINT> m_greyed;
+    afx::UINT m_nBalloonCommand = 0;
 };
