@@ -3,8 +3,6 @@
 
 #include "framework/Launch.h"
 
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -13,7 +11,7 @@
 
 #include <memory>
 
-// The mail program by GIO's reading of the XDG MIME applications rules (the
+// Web addresses and the mail program by GIO's reading of the XDG MIME applications rules (the
 // mimeapps.list files of the user, the desktop and the system, then the desktop
 // files' MimeType lists); GIO also drops the Exec line's field codes when no
 // address is given, and starts it detached, so no child is left to reap.
@@ -35,12 +33,20 @@ std::unique_ptr<GAppInfo, GObjectFree> DefaultMailProgram() {
 } // namespace
 
 BOOL OpenWebAddress(LPCTSTR lpszAddress) {
-    if (!IsWebAddress(lpszAddress) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!IsWebAddress(lpszAddress))
         return FALSE;
     const QUrl url(QString::fromUtf8(lpszAddress), QUrl::StrictMode);
     if (!url.isValid())
         return FALSE;
-    return QDesktopServices::openUrl(url) ? TRUE : FALSE;
+    // GIO's handler of the scheme, by the same rules as the mail program's (and
+    // through the desktop portal in a sandbox); xdg-open would need a display to
+    // find it, Qt's platform plugin may have no URL handling at all (offscreen).
+    GError* error = nullptr;
+    const gboolean opened =
+        g_app_info_launch_default_for_uri(url.toEncoded().constData(), nullptr, &error);
+    if (error)
+        g_error_free(error);
+    return opened ? TRUE : FALSE;
 }
 
 BOOL RunCommandLine(LPCTSTR lpszCommandLine, LPCTSTR lpszActivationToken) {

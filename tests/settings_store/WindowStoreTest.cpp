@@ -62,18 +62,24 @@ TEST_F(WindowStore, StoredValuesReachTheMembersAndGoBackInOrder) {
     EXPECT_EQ(dlg.m_strPassword, "OLD PASS");
     EXPECT_EQ(dlg.m_nCheckMinutes, -1);
     EXPECT_EQ(dlg.m_bPlaySound, 1);
+    EXPECT_EQ(dlg.m_strOpenMailWith, "") << "a store of an earlier version: the desktop's default";
 
     dlg.m_nCheckMinutes = 12;
+    dlg.m_strOpenMailWith = "mailer --inbox";
     fake::Events().clear();
     dlg.SaveSettings();
     const auto writes =
         fake::Shown({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary"});
-    ASSERT_EQ(writes.size(), 5u);
+    ASSERT_EQ(writes.size(), 6u);
     EXPECT_EQ(writes[0], R"(WriteProfileString(Account, Url, ""))");
     EXPECT_EQ(writes[1], R"(WriteProfileString(Account, Username, "jdoe"))");
     EXPECT_TRUE(writes[2].starts_with("WriteProfileBinary(Account, Password, ")) << writes[2];
     EXPECT_EQ(writes[3], "WriteProfileInt(Account, CheckTime, 12)");
     EXPECT_EQ(writes[4], "WriteProfileInt(Account, PlaySound, 1)");
+    EXPECT_EQ(writes[5], R"(WriteProfileString(Account, OpenMailWith, "mailer --inbox"))");
+    dlg.m_strOpenMailWith.Empty();
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.m_strOpenMailWith, "mailer --inbox");
     EXPECT_EQ(fake::Section(kAccount)->at("Password").type, Type::Binary);
 }
 
