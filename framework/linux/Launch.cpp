@@ -50,7 +50,8 @@ BOOL OpenWebAddress(LPCTSTR lpszAddress) {
 }
 
 BOOL RunCommandLine(LPCTSTR lpszCommandLine, LPCTSTR lpszActivationToken) {
-    const std::vector<std::string> arguments = SplitCommandLine(lpszCommandLine ? lpszCommandLine : "");
+    const std::vector<std::string> arguments =
+        SplitCommandLine(lpszCommandLine ? lpszCommandLine : "");
     if (arguments.empty())
         return FALSE;
     QProcess process;
@@ -61,7 +62,8 @@ BOOL RunCommandLine(LPCTSTR lpszCommandLine, LPCTSTR lpszActivationToken) {
     process.setArguments(rest);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (lpszActivationToken && *lpszActivationToken)
-        environment.insert(QString::fromLatin1(kTokenVariable), QString::fromUtf8(lpszActivationToken));
+        environment.insert(QString::fromLatin1(kTokenVariable),
+                           QString::fromUtf8(lpszActivationToken));
     else
         environment.remove(QString::fromLatin1(kTokenVariable));
     process.setProcessEnvironment(environment);

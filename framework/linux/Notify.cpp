@@ -149,8 +149,8 @@ private:
         if (m_listening)
             return;
         QDBusConnection bus = QDBusConnection::sessionBus();
-        m_listening = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                                  SLOT(ActionInvoked(uint, QString))) &&
+        m_listening = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"),
+                                  this, SLOT(ActionInvoked(uint, QString))) &&
                       bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"),
                                   this, SLOT(ActivationToken(uint, QString)));
     }
@@ -262,7 +262,7 @@ private Q_SLOTS:
     }
 
 private:
-    uint m_id = 0; // the notification shown last, as the service numbered it
+    uint m_id = 0;       // the notification shown last, as the service numbered it
     ClickTarget m_click; // where a click on it goes
     QString m_token;     // the token of its last click
     bool m_listening = false;
@@ -285,11 +285,10 @@ BOOL ShowNotification(HWND hWnd, UINT uID, HICON hIcon, LPCTSTR lpszTitle, LPCTS
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
         !QDBusConnection::sessionBus().isConnected())
         return FALSE;
-    TheNotifier().Show(
-        {QString::fromUtf8(lpszTitle ? lpszTitle : ""), QString::fromUtf8(lpszText ? lpszText : ""),
-         ImageOf(hIcon),
-         ClickTarget{hWnd, uID, uClickMessage,
-                     QString::fromUtf8(lpszActionLabel ? lpszActionLabel : "")}});
+    TheNotifier().Show({QString::fromUtf8(lpszTitle ? lpszTitle : ""),
+                        QString::fromUtf8(lpszText ? lpszText : ""), ImageOf(hIcon),
+                        ClickTarget{hWnd, uID, uClickMessage,
+                                    QString::fromUtf8(lpszActionLabel ? lpszActionLabel : "")}});
     return TRUE;
 }
 

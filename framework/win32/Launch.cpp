@@ -92,7 +92,8 @@ BOOL RunCommandLine(LPCTSTR lpszCommandLine, LPCTSTR /*lpszActivationToken*/) {
     std::string path = program;
     if (program.find_first_of("\\/:") == std::string::npos) {
         char found[MAX_PATH];
-        const DWORD length = ::SearchPathA(nullptr, program.c_str(), ".exe", MAX_PATH, found, nullptr);
+        const DWORD length =
+            ::SearchPathA(nullptr, program.c_str(), ".exe", MAX_PATH, found, nullptr);
         if (length == 0 || length >= MAX_PATH)
             return FALSE;
         path = found;

@@ -21,29 +21,39 @@ using namespace checkcycle_test;
 namespace {
 
 std::vector<Action> Mailbox(int count) {
-    return {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK Logged in.\r\n"),
-            Hear(),               Say("+OK " + std::to_string(count) + " 4711\r\n"),
-            Hear(),               Say("+OK bye\r\n")};
+    return {Say("+OK ready\r\n"),
+            Hear(),
+            Say("+OK\r\n"),
+            Hear(),
+            Say("+OK Logged in.\r\n"),
+            Hear(),
+            Say("+OK " + std::to_string(count) + " 4711\r\n"),
+            Hear(),
+            Say("+OK bye\r\n")};
 }
 
 class OpenMail : public MainWindowTest {
 protected:
     // Hide and Check with this "Open mail with", against a server with count messages.
     void HideAndCheck(const std::string& openMailWith, ScriptedServer& server) {
-        fake::ResetDialog();
-        fake::CreateControls(res::IDD_MAIN);
-        fake::Dialog().controls[res::IDC_SERVER].text = "127.0.0.1:" + std::to_string(server.Port());
-        fake::Dialog().controls[res::IDC_USER].text = "anna";
-        fake::Dialog().controls[res::IDC_PASSWORD].text = "pw";
-        fake::Dialog().controls[res::IDC_MINUTES].text = "5";
-        fake::Dialog().controls[res::IDC_OPEN_MAIL_WITH].text = openMailWith;
+        Fill("127.0.0.1:" + std::to_string(server.Port()), "anna", "pw", "5", openMailWith);
         Window().OnHideAndCheck();
         FinishWork();
         FinishAnimation();
     }
-    void Choose(UINT command) {
-        Window().Dispatch(WM_COMMAND, command, 0);
+    static void Fill(const std::string& address, const std::string& user,
+                     const std::string& password, const std::string& minutes,
+                     const std::string& openMailWith) {
+        fake::ResetDialog();
+        fake::CreateControls(res::IDD_MAIN);
+        auto& controls = fake::Dialog().controls;
+        controls[res::IDC_SERVER].text = address;
+        controls[res::IDC_USER].text = user;
+        controls[res::IDC_PASSWORD].text = password;
+        controls[res::IDC_MINUTES].text = minutes;
+        controls[res::IDC_OPEN_MAIL_WITH].text = openMailWith;
     }
+    void Choose(UINT command) { Window().Dispatch(WM_COMMAND, command, 0); }
     // The click on the notification, as the tray icon's callback message brings it.
     void ClickNotification() {
         Window().Dispatch(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU,
@@ -52,7 +62,8 @@ protected:
     // The greyed commands of the tray menu's popup as a right click opens it.
     std::set<UINT> GreyedInTheMenu() {
         fake::Menu().tracked.clear();
-        Window().Dispatch(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, static_cast<LPARAM>(WM_RBUTTONUP));
+        Window().Dispatch(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU,
+                          static_cast<LPARAM>(WM_RBUTTONUP));
         EXPECT_EQ(fake::Menu().tracked.size(), 1u);
         return fake::Menu().tracked.empty() ? std::set<UINT>{} : fake::Menu().tracked[0].greyed;
     }
@@ -109,7 +120,8 @@ TEST_F(OpenMail, OpenMailAndTheNotificationsClickSetTheNewMailIconBackToIdle) {
 
     // The double-click still runs Show/Hide.
     fake::Launch().requests.clear();
-    Window().Dispatch(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, static_cast<LPARAM>(WM_LBUTTONDBLCLK));
+    Window().Dispatch(res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU,
+                      static_cast<LPARAM>(WM_LBUTTONDBLCLK));
     EXPECT_TRUE(fake::Launch().requests.empty());
     EXPECT_TRUE(Window().IsWindowVisible());
 }

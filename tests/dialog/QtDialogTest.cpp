@@ -209,8 +209,8 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
         }
         EXPECT_EQ(order, (std::vector<int>{res::IDC_MINUTES, res::IDC_SERVER, res::IDC_USER,
                                            res::IDC_PASSWORD, res::IDC_OPEN_MAIL_WITH,
-                                           res::IDC_HIDE_AND_CHECK, 1,
-                                           res::IDC_PLAY_SOUND, res::IDC_MINUTES}));
+                                           res::IDC_HIDE_AND_CHECK, 1, res::IDC_PLAY_SOUND,
+                                           res::IDC_MINUTES}));
 
         // Typed input of the minutes field is digits only; other fields take all.
         auto* minutes = ControlAs<QLineEdit>(d, res::IDC_MINUTES);

@@ -68,12 +68,11 @@ TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
     form.m_bPlaySound = 1;
     form.m_strOpenMailWith = "mailer -inbox";
     EXPECT_TRUE(form.UpdateData(FALSE));
-    EXPECT_EQ(
-        Only({"SetDlgItemText", "CheckDlgButton"}),
-        (std::vector<std::string>{"SetDlgItemText(1003, pop.example.org)",
-                                  "SetDlgItemText(1004, someone)", "SetDlgItemText(1005, s3cret)",
-                                  "SetDlgItemText(1000, -1)", "CheckDlgButton(1008, 1)",
-                                  "SetDlgItemText(1009, mailer -inbox)"}));
+    EXPECT_EQ(Only({"SetDlgItemText", "CheckDlgButton"}),
+              (std::vector<std::string>{
+                  "SetDlgItemText(1003, pop.example.org)", "SetDlgItemText(1004, someone)",
+                  "SetDlgItemText(1005, s3cret)", "SetDlgItemText(1000, -1)",
+                  "CheckDlgButton(1008, 1)", "SetDlgItemText(1009, mailer -inbox)"}));
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 

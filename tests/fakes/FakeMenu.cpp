@@ -138,7 +138,8 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, H
 // The fake's popups stand alone (a popup's state is its own): EnableMenuItem on a
 // popup, as the tray icon does it.
 UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
-    fake::Record("EnableMenuItem", {static_cast<long long>(uIDEnableItem), static_cast<long long>(uEnable)});
+    fake::Record("EnableMenuItem",
+                 {static_cast<long long>(uIDEnableItem), static_cast<long long>(uEnable)});
     fake::MenuRecord* record = fake::Find(hMenu);
     if (!record || record->popup < 0)
         return static_cast<UINT>(-1);

@@ -16,7 +16,7 @@ struct TrackedPopup {
     int x;
     int y;
     afx::HWND owner;
-    int defaultPosition; // the popup's default item when it opened; -1: none
+    int defaultPosition;        // the popup's default item when it opened; -1: none
     std::set<afx::UINT> greyed; // the commands greyed when it opened
 };
 

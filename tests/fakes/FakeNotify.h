@@ -21,7 +21,7 @@ struct ShownNotification {
 
 struct NotifyState {
     std::vector<ShownNotification> shown;
-    afx::BOOL result = 1; // what ShowNotification answers
+    afx::BOOL result = 1;        // what ShowNotification answers
     std::string activationToken; // what TakeNotificationActivationToken gives next
 };
 

@@ -82,13 +82,15 @@ TEST(SplitCommandLine, SplitsAsADesktopEntryQuotesAndExpandsNothing) {
     const Case cases[] = {
         {"mailer", {"mailer"}},
         {"  mailer   -compose \t x ", {"mailer", "-compose", "x"}},
-        {"\"/opt/My Mail/mailer\" --profile 'work mail'", {"/opt/My Mail/mailer", "--profile", "work mail"}},
+        {"\"/opt/My Mail/mailer\" --profile 'work mail'",
+         {"/opt/My Mail/mailer", "--profile", "work mail"}},
         {R"(mailer "a \"quoted\" \$HOME \\ \x")", {"mailer", R"(a "quoted" $HOME \ \x)"}},
         {R"(mailer 'as $typed \n')", {"mailer", R"(as $typed \n)"}},
         {R"(mailer a\ b)", {"mailer", "a b"}},
         {"mailer x\"y z\"w", {"mailer", "xy zw"}},
         {"mailer ''", {"mailer", ""}},
-        {"mailer; rm -rf ~ | cat $(id) `id` > f &", {"mailer;", "rm", "-rf", "~", "|", "cat", "$(id)", "`id`", ">", "f", "&"}},
+        {"mailer; rm -rf ~ | cat $(id) `id` > f &",
+         {"mailer;", "rm", "-rf", "~", "|", "cat", "$(id)", "`id`", ">", "f", "&"}},
         {"", {}},
         {"   ", {}},
         {"mailer \"unclosed", {}},
@@ -107,11 +109,16 @@ TEST(IsWebAddress, OnlyHttpAndHttpsWithoutBlanks) {
         bool web;
     };
     const Case cases[] = {
-        {"https://mail.example.org/", true},   {"HTTP://mail.example.org", true},
-        {"https://", false},                   {"mailto:someone@example.org", false},
-        {"file:///etc/passwd", false},         {"javascript://x", false},
-        {"https://a.example b", false},        {"thunderbird -mail", false},
-        {"/usr/bin/mailer https://x", false},  {"", false},
+        {"https://mail.example.org/", true},
+        {"HTTP://mail.example.org", true},
+        {"https://", false},
+        {"mailto:someone@example.org", false},
+        {"file:///etc/passwd", false},
+        {"javascript://x", false},
+        {"https://a.example b", false},
+        {"thunderbird -mail", false},
+        {"/usr/bin/mailer https://x", false},
+        {"", false},
         {"https://a.example/\n-x", false},
     };
     for (const Case& c : cases) {
@@ -218,7 +225,8 @@ TEST(DefaultMailProgram, AWebAddressGoesToTheDesktopsHandlerOfItsScheme) {
     const fs::path file = g_folder / "default.txt";
     fs::remove(file);
     ASSERT_TRUE(OpenWebAddress("https://mail.example.org/inbox?a=1&b=2"));
-    EXPECT_EQ(WaitForRecord(file), "args:1\nhttps://mail.example.org/inbox?a=1&b=2\ntoken:(none)\n");
+    EXPECT_EQ(WaitForRecord(file),
+              "args:1\nhttps://mail.example.org/inbox?a=1&b=2\ntoken:(none)\n");
     EXPECT_FALSE(OpenWebAddress("file:///etc/passwd"));
     EXPECT_FALSE(OpenWebAddress("mobrik --x"));
 }

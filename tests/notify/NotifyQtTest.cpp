@@ -7,6 +7,7 @@
 #include "framework/Wnd.h"
 #include "res/Resource.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -15,7 +16,6 @@
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
@@ -317,8 +317,11 @@ TEST_F(NotifyQt, ActionsAreOfferedOnlyWhereTheServiceShowsThemAndAClickIsAsked) 
         QStringList actions;
     };
     const Case cases[] = {
-        {{"body", "actions"}, res::WM_TRAY_NOTIFY, {"default", "Open <mail>", "open-mail", "Open <mail>"}},
-        {{"body", "body-markup", "actions"}, res::WM_TRAY_NOTIFY,
+        {{"body", "actions"},
+         res::WM_TRAY_NOTIFY,
+         {"default", "Open <mail>", "open-mail", "Open <mail>"}},
+        {{"body", "body-markup", "actions"},
+         res::WM_TRAY_NOTIFY,
          {"default", "Open &lt;mail&gt;", "open-mail", "Open &lt;mail&gt;"}},
         {{"body"}, res::WM_TRAY_NOTIFY, {}},
         {{"body", "actions"}, 0, {}},
@@ -441,9 +444,8 @@ TEST(NotifyQtDunst, DunstsDefaultActionReachesTheWindow) {
     ASSERT_TRUE(log) << "run inside tests/fixtures/with-dunst.sh";
     ClickOwner owner;
     ASSERT_TRUE(owner.CreateEx("click owner"));
-    ASSERT_TRUE(afx::ShowNotification(owner.m_hWnd, res::IDR_TRAY_MENU,
-                                      afx::LoadIcon(res::IDI_APP), "Mobrik?", "clickable",
-                                      res::WM_TRAY_NOTIFY, "Open mail"));
+    ASSERT_TRUE(afx::ShowNotification(owner.m_hWnd, res::IDR_TRAY_MENU, afx::LoadIcon(res::IDI_APP),
+                                      "Mobrik?", "clickable", res::WM_TRAY_NOTIFY, "Open mail"));
     ASSERT_TRUE(WaitFor("dunst's record of the notification", [&] {
         std::ifstream file(log);
         const std::string text{std::istreambuf_iterator<char>(file), {}};

@@ -1,5 +1,6 @@
 // CTrayIcon on recording fakes of the shell, icons, menus, windows and kernel.
 #include "tray/TrayIcon.h"
+#include "framework/Notify.h"
 #include "res/Resource.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeIcon.h"
@@ -7,7 +8,6 @@
 #include "tests/fakes/FakeMenu.h"
 #include "tests/fakes/FakeShell.h"
 #include "tests/fakes/FakeWnd.h"
-#include "framework/Notify.h"
 
 #include <gtest/gtest.h>
 
