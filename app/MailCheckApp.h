@@ -1,4 +1,5 @@
-// The application: starts the main window and ends the program when it ends.
+// The application: one running copy per user; starts the main window and ends the
+// program when it ends.
 #pragma once
 
 #include "framework/App.h"
@@ -9,4 +10,15 @@ public:
     ~CMailCheckApp() override;
 
     afx::BOOL InitInstance() override;
+    // 0, but 1 when the exit option found a running copy that did not end.
+    int ExitInstance() override;
+
+private:
+    // A copy runs already: it is asked to come forward (not at the start at login,
+    // which then ends quietly) or, with the exit option, to end. TRUE when this
+    // start ends here; FALSE when the running copy ended meanwhile and this one
+    // may take its place.
+    afx::BOOL HandOverToRunningCopy(bool tray, bool exit);
+
+    int m_nExitCode = 0;
 };

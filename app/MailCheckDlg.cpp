@@ -4,7 +4,9 @@
 
 #include "app/AboutDlg.h"
 #include "app/CheckCycle.h"
+#include "framework/App.h"
 #include "framework/Icon.h"
+#include "framework/Instance.h"
 #include "framework/Paint.h"
 #include "framework/Power.h"
 #include "framework/SystemMenu.h"
@@ -88,6 +90,10 @@ constexpr Route kRoutes[] = {
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
          return dlg.OnTrayNotify(wParam, lParam);
      }},
+    {res::WM_INSTANCE_REQUEST, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return dlg.OnInstanceRequest(wParam, lParam);
+     }},
 };
 
 // A command from a menu, an accelerator or a button click: notification codes 0 and 1.
@@ -142,6 +148,8 @@ BOOL CMailCheckDlg::OnInitDialog() {
                        res::IDR_TRAY_MENU);
     m_trayIcon.SetBalloonCommand(res::ID_OPEN_MAIL);
     OfferOpenMail();
+    if (const CWinApp* app = AfxGetApp())
+        ListenForInstanceRequests(app->m_pszAppName, m_hWnd, res::WM_INSTANCE_REQUEST);
     StartInTray();
     return TRUE;
 }

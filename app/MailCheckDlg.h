@@ -52,6 +52,8 @@ public: // reached by the routing table, and by tests
     // Open Mail offered (in the menu, on the notification) only where it can open
     // something: after the settings are loaded and at each Hide and Check.
     void OfferOpenMail();
+    // WM_INSTANCE_REQUEST: a later start's request (wParam, framework/Instance.h).
+    afx::LRESULT OnInstanceRequest(afx::WPARAM wParam, afx::LPARAM lParam);
 
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.

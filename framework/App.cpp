@@ -45,6 +45,10 @@ BOOL CWinApp::InitInstance() {
     return TRUE;
 }
 
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
 BOOL CWinApp::Enable3dControlsStatic() {
     return TRUE;
 }

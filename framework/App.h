@@ -39,6 +39,8 @@ public:
     // The program's start-up; its result tells whether an application message
     // loop should follow.
     virtual BOOL InitInstance();
+    // After the start-up: the program's exit code. The base's is 0.
+    virtual int ExitInstance();
 
     // The platform's standard look of dialog controls: nothing to do on either
     // backend. TRUE.

@@ -8,6 +8,7 @@ int AfxWinMain(LPCTSTR lpCmdLine) {
     if (CWinApp* app = AfxGetApp()) {
         app->SetCmdLine(lpCmdLine);
         app->InitInstance();
+        return app->ExitInstance();
     }
     return 0;
 }

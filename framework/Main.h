@@ -9,7 +9,7 @@ namespace afx {
 // Hands the command line (after the program's name) to the one application
 // object and runs its start-up (CWinApp::InitInstance). The program's start-up
 // runs its main window modally and returns false, so no application message
-// loop follows. The exit status carries no meaning: 0.
+// loop follows. The exit status is CWinApp::ExitInstance's.
 int AfxWinMain(LPCTSTR lpCmdLine);
 
 } // namespace afx

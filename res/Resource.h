@@ -61,6 +61,13 @@ constexpr unsigned WM_CHECK_DONE = 0x0400 + 11;
 constexpr unsigned WM_NETWORK_CHANGED = 0x0400 + 12;
 constexpr const char* kTrayTip = "Mobrik? - Checking  Emails";
 
+// A later start's request to the running copy (the platform's WM_USER plus 13; wParam:
+// which request, framework/Instance.h); how long it tries to hand it over, and how long
+// the exit option waits for the running copy to end
+constexpr unsigned WM_INSTANCE_REQUEST = 0x0400 + 13;
+constexpr unsigned kInstanceRequestMs = 5000;
+constexpr unsigned kInstanceExitWaitMs = 5000;
+
 // Commands
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned ID_SHOW_HIDE = 40001;

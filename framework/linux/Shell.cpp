@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -27,8 +28,9 @@ using IconKey = std::pair<HWND, UINT>; // the owner window and the icon id
 
 struct TrayEntry {
     QSystemTrayIcon* icon;
-    UINT callbackMessage; // 0: the owner asked for no notifications
-    HMENU hostMenu;       // the menu a StatusNotifierItem host draws itself, or null
+    UINT callbackMessage;       // 0: the owner asked for no notifications
+    HMENU hostMenu;             // the menu a StatusNotifierItem host draws itself, or null
+    QElapsedTimer lastActivate; // since the last "Activate" that counted
 };
 
 std::map<IconKey, TrayEntry>& Entries() {
@@ -71,11 +73,22 @@ void Notify(const IconKey& key, QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::DoubleClick:
         mouseMessage = WM_LBUTTONDBLCLK;
         break;
-    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::Trigger: {
         // A StatusNotifierItem host has no double-click: its left click, "Activate",
-        // is how its users open a program, so it stands for the double-click.
-        mouseMessage = UsesStatusNotifierHost() ? WM_LBUTTONDBLCLK : WM_LBUTTONUP;
+        // is how its users open a program, so it stands for the double-click. A
+        // user who double-clicks out of habit sends two: the second, within the
+        // double-click time, would take back what the first did.
+        if (!UsesStatusNotifierHost()) {
+            mouseMessage = WM_LBUTTONUP;
+            break;
+        }
+        QElapsedTimer& last = it->second.lastActivate;
+        if (last.isValid() && last.elapsed() < QApplication::doubleClickInterval())
+            return;
+        last.start();
+        mouseMessage = WM_LBUTTONDBLCLK;
         break;
+    }
     case QSystemTrayIcon::MiddleClick:
         mouseMessage = WM_MBUTTONUP;
         break;
@@ -134,7 +147,7 @@ BOOL Add(const NOTIFYICONDATA& data) {
         !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return FALSE;
     auto* icon = new QSystemTrayIcon;
-    TrayEntry& entry = Entries()[key] = TrayEntry{icon, 0, nullptr};
+    TrayEntry& entry = Entries()[key] = TrayEntry{icon, 0, nullptr, {}};
     Apply(entry, data);
     if (UsesStatusNotifierHost())
         entry.hostMenu = GiveHostMenu(icon, key);

@@ -7,6 +7,11 @@
 ;              with /NOAUTOSTART; /D must come last)
 ;              uninstall.exe /S [/REMOVESETTINGS]         (the settings stay unless
 ;              /REMOVESETTINGS is given)
+;              uninstall.exe /S [/REMOVESETTINGS] _?=folder  (waits until done; its exit
+;              code is 2 when Mobrik could not be ended and nothing was removed)
+;              A folder outside the user's profile is refused (exit code 3): the Run
+;              value starts mobrik.exe at every login, and a folder elsewhere inherits
+;              its drive's rights, under which other users may replace the program.
 
 !ifndef MOBRIK_VERSION | MOBRIK_VERSION_QUAD | MOBRIK_EXE | MOBRIK_ICON | MOBRIK_OUTFILE
   !error "packaging/CMakeLists.txt passes MOBRIK_VERSION, MOBRIK_VERSION_QUAD, MOBRIK_EXE, MOBRIK_ICON and MOBRIK_OUTFILE"
@@ -57,6 +62,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 Halvenox"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Mobrik now"
 
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Mobrik is installed for you alone, in a folder within your user folder ($PROFILE): in a folder elsewhere, other users of this computer could replace the program that starts when you log in."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -67,10 +73,24 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 Halvenox"
 
 !insertmacro MUI_LANGUAGE "English"
 
-; A running Mobrik holds its program file: it must end (tray menu, Exit) before
-; the file is replaced or removed. Silent runs give up instead of asking.
-!macro WaitUntilProgramEnded un
-Function ${un}WaitUntilProgramEnded
+; A running Mobrik holds its program file: it must end before the file is replaced
+; or removed. "mobrik.exe /exit" asks it to end as its Exit does (its settings
+; saved) and waits until it has. The installer runs the program it brings, which
+; knows the option whatever version runs; the uninstaller the installed one. Only
+; when Mobrik still runs (its form does not pass Exit's validation, or a version
+; without the option runs) is the user asked; silent runs give up (exit code 2).
+!macro EndRunningProgram un
+Function ${un}EndRunningProgram
+  ${If} ${FileExists} "$INSTDIR\${PROGRAM}"
+    !if "${un}" == ""
+      InitPluginsDir
+      File "/oname=$PLUGINSDIR\${PROGRAM}" "${MOBRIK_EXE}"
+      ExecWait '"$PLUGINSDIR\${PROGRAM}" /exit' $0
+      Delete "$PLUGINSDIR\${PROGRAM}"
+    !else
+      ExecWait '"$INSTDIR\${PROGRAM}" /exit' $0
+    !endif
+  ${EndIf}
   ${DoWhile} ${FileExists} "$INSTDIR\${PROGRAM}"
     ClearErrors
     FileOpen $0 "$INSTDIR\${PROGRAM}" a
@@ -78,19 +98,21 @@ Function ${un}WaitUntilProgramEnded
       FileClose $0
       ${Break}
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Mobrik is running. End it (tray icon menu, Exit), then choose Retry." \
-      /SD IDCANCEL IDRETRY +2
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION|MB_TOPMOST \
+      "Mobrik is still running. End it (tray icon menu, Exit), then choose Retry." \
+      /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 2
     Abort
+    retry:
   ${Loop}
 FunctionEnd
 !macroend
-!insertmacro WaitUntilProgramEnded ""
-!insertmacro WaitUntilProgramEnded "un."
+!insertmacro EndRunningProgram ""
+!insertmacro EndRunningProgram "un."
 
 Section "Mobrik" SecProgram
   SectionIn RO
-  Call WaitUntilProgramEnded
+  Call EndRunningProgram
   SetOutPath "$INSTDIR"
   File "/oname=${PROGRAM}" "${MOBRIK_EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -103,7 +125,10 @@ Section "Mobrik" SecProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM},0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; A plain /S hands over to a copy of itself in the temporary folder and ends at
+  ; once with 0, whatever the copy does; run in place (_?=), the uninstaller is the
+  ; process a deployment tool waits for, and its exit code is its own.
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -118,7 +143,49 @@ Section "Start Mobrik when I log in" SecAutostart
   WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${PROGRAM}" /tray'
 SectionEnd
 
+; $0 = 1 when $INSTDIR lies within the user's profile, whose rights are the user's own:
+; it begins with the profile's path (compared without regard to case, as Windows
+; compares paths) and holds nothing that could lead back out ("..", "/").
+; GetFullPathName cannot help: it knows only folders that exist.
+Function InstDirIsTheUsers
+  StrCpy $0 0
+  GetFullPathName $2 "$PROFILE"
+  StrCmp $2 "" done
+  StrLen $3 "$2\"
+  StrCpy $4 "$INSTDIR\" $3
+  StrCmp $4 "$2\" 0 done
+  StrLen $5 "$INSTDIR"
+  StrCpy $6 0
+  loop:
+    IntCmp $6 $5 inside 0 inside
+    StrCpy $7 "$INSTDIR" 1 $6
+    StrCmp $7 "/" done
+    StrCpy $7 "$INSTDIR" 2 $6
+    StrCmp $7 ".." done
+    IntOp $6 $6 + 1
+    Goto loop
+  inside:
+  StrCpy $0 1
+  done:
+FunctionEnd
+
+Function .onVerifyInstDir
+  Call InstDirIsTheUsers
+  ${If} $0 != 1
+    Abort ; Next stays greyed: the page says where the folder may be
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
+  Call InstDirIsTheUsers
+  ${If} $0 != 1
+    ${If} ${Silent}
+      SetErrorLevel 3
+      Abort
+    ${EndIf}
+    ; Interactive: the directory page starts at the usual folder.
+    StrCpy $INSTDIR "$LOCALAPPDATA\Programs\Mobrik"
+  ${EndIf}
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/NOAUTOSTART" $1
@@ -129,7 +196,7 @@ FunctionEnd
 
 Section "un.Mobrik" UnSecProgram
   SectionIn RO
-  Call un.WaitUntilProgramEnded
+  Call un.EndRunningProgram
   Delete "$INSTDIR\${PROGRAM}"
   Delete "${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
@@ -142,14 +209,35 @@ Section /o "un.Remove my settings" UnSecSettings
   DeleteRegKey /ifempty HKCU "${MAKER_KEY}"
 SectionEnd
 
-; The folder goes last: once it is gone, the uninstaller has done everything.
+; The folder goes last: once it is gone, the uninstaller has done everything. Run
+; in place (_?=), the uninstaller's own file cannot go while it runs: a copy of it
+; in the temporary folder (/CLEANUP, see un.onInit) removes it once it has ended.
 Section "-un.Folder"
   Delete "$INSTDIR\uninstall.exe"
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    GetTempFileName $0
+    Delete $0
+    CopyFiles /SILENT "$EXEPATH" "$0.exe"
+    Exec '"$0.exe" /S /CLEANUP _?=$INSTDIR'
+  ${EndIf}
   RMDir "$INSTDIR"
 SectionEnd
 
 Function un.onInit
   ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/CLEANUP" $1
+  ${IfNot} ${Errors}
+    ${For} $1 1 150
+      Delete "$INSTDIR\uninstall.exe"
+      ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+        ${Break}
+      ${EndIf}
+      Sleep 100
+    ${Next}
+    RMDir "$INSTDIR"
+    Quit
+  ${EndIf}
   ClearErrors
   ${GetOptions} $0 "/REMOVESETTINGS" $1
   ${IfNot} ${Errors}

@@ -585,6 +585,25 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     };
     EXPECT_EQ(owner.received, clicked);
 
+    // A double-click on the host comes as two "Activate": one Show/Hide, or the
+    // second would hide the window the first showed. One after the double-click
+    // time is a click of its own.
+    const int interval = QApplication::doubleClickInterval();
+    const auto showHides = [&] {
+        return std::count(owner.received.begin(), owner.received.end(),
+                          Received{WM_COMMAND, res::ID_SHOW_HIDE, 0});
+    };
+    WaitUntil([] { return false; }, interval + 100);
+    owner.received.clear();
+    watcher.Click(QStringLiteral("Activate"));
+    watcher.Click(QStringLiteral("Activate"));
+    EXPECT_TRUE(WaitUntil([&] { return showHides() == 1; }));
+    WaitUntil([] { return false; }, interval + 100);
+    EXPECT_EQ(showHides(), 1) << "the double-click's second Activate toggled the window back";
+    watcher.Click(QStringLiteral("Activate"));
+    EXPECT_TRUE(WaitUntil([&] { return showHides() == 2; }))
+        << "an Activate after the double-click time was dropped";
+
     owner.tray.DeleteIcon();
     EXPECT_EQ(qt::TrayIconOf(owner.m_hWnd, res::IDR_TRAY_MENU), nullptr);
 }

@@ -1,7 +1,8 @@
 """sni: a StatusNotifierItem host (a stand-in watcher, tests/e2e/sni-watcher.py)
 and no XEmbed tray. Such a host has no double-click: its left click (Activate)
 runs Show/Hide, as a double-click does on the other trays, so it shows and hides
-the window; the host draws the tray menu, whose Exit ends the program."""
+the window; a double-click out of habit (two Activates at once) shows it and
+leaves it shown; the host draws the tray menu, whose Exit ends the program."""
 
 import os
 import re
@@ -11,6 +12,10 @@ import time
 
 from harness import (HERE, TEST_ACCOUNT, USER, Failure, check, check_saved, log, run, scenario,
                      wait_for)
+
+# Past Qt's double-click time (400 ms unless the desktop says otherwise): the
+# pause of a user whose next click is a click of its own.
+NEXT_CLICK_S = 0.6
 
 
 def read_line(pipe, what, timeout):
@@ -72,9 +77,17 @@ def sni(ctx):
         click(env, item, "Activate")
         wait_for("the window to come back", program.visible, 10)
         log("  the host's left click showed the window")
+        time.sleep(NEXT_CLICK_S)
         click(env, item, "Activate")
         wait_for("the window to hide again", lambda: not program.visible(), 10)
         log("  and the next one hid it again")
+        time.sleep(NEXT_CLICK_S)
+        click(env, item, "Activate")
+        click(env, item, "Activate")
+        wait_for("the window to come back", program.visible, 10)
+        time.sleep(NEXT_CLICK_S)  # the second Activate, had it counted, hid it by now
+        check(program.visible(), "a double-click showed the window and hid it again")
+        log("  a double-click (two Activates) showed it, and it stayed")
         items, service, path = host_menu(env, item)
         labels = [label for _, label in items]
         check(labels == ["_Show/Hide", "_Check Now", "-", "_Exit"], f"the host's menu has {items}")
