@@ -23,14 +23,14 @@ constexpr INT_PTR kShellExecuteErrorLimit = 32;
 std::optional<std::string> DefaultValue(::HKEY root, const std::string& subKey) {
     DWORD type = 0;
     DWORD size = 0;
-    if (::RegGetValueA(root, subKey.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, &type,
-                       nullptr, &size) != ERROR_SUCCESS ||
+    // REG_SZ, or REG_EXPAND_SZ with the environment's names expanded.
+    if (::RegGetValueA(root, subKey.c_str(), nullptr, RRF_RT_REG_SZ, &type, nullptr, &size) !=
+            ERROR_SUCCESS ||
         size == 0)
         return std::nullopt;
-    // RRF_RT_REG_EXPAND_SZ without RRF_NOEXPAND: the environment's names expanded.
     std::vector<char> value(size);
-    if (::RegGetValueA(root, subKey.c_str(), nullptr, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, &type,
-                       value.data(), &size) != ERROR_SUCCESS)
+    if (::RegGetValueA(root, subKey.c_str(), nullptr, RRF_RT_REG_SZ, &type, value.data(), &size) !=
+        ERROR_SUCCESS)
         return std::nullopt;
     std::string text(value.data());
     if (text.empty())

@@ -134,7 +134,7 @@ TEST(RunCommandLine, RunsTheProgramWithItsArgumentsAsTypedAndNoShell) {
 #ifdef _WIN32
     const std::string line = "\"" + g_self + "\" " + kRecordOption + " \"" + file.string() +
                              "\" \"two words\" $HOME;echo>\"" + marker.string() + "\"";
-    const std::string expected = "args:3\ntwo words\n$HOME;echo>" + marker.string() + "\n";
+    const std::string expected = "args:2\ntwo words\n$HOME;echo>" + marker.string() + "\n";
 #else
     const std::string line = "'" + g_self + "' " + kRecordOption + " '" + file.string() +
                              "' \"two words\" '$HOME' ';' touch '" + marker.string() + "'";
