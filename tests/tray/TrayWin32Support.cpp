@@ -228,7 +228,8 @@ void MenuClicker::Watch() {
     seen.defaultItem = static_cast<int>(::GetMenuDefaultItem(hMenu, TRUE, 0));
     seen.greyed.clear();
     for (int i = 0; i < seen.items; ++i) {
-        if (!(::GetMenuState(hMenu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED))
+        const UINT state = ::GetMenuState(hMenu, static_cast<UINT>(i), MF_BYPOSITION);
+        if ((state & MF_SEPARATOR) || !(state & MF_GRAYED))
             continue;
         text[0] = '\0';
         ::GetMenuStringA(hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
