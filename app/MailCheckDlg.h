@@ -47,7 +47,8 @@ public: // reached by the routing table, and by tests
     void OnShowHide();
     afx::LRESULT OnTrayNotify(afx::WPARAM wParam, afx::LPARAM lParam);
     // Open Mail (the tray menu, a click on the notification): what "Open mail with"
-    // names, else the desktop's default mail program; the new mail counts as seen.
+    // names, else the desktop's default mail program; once it started, the new mail
+    // counts as seen.
     void OnOpenMail();
     // Open Mail offered (in the menu, on the notification) only where it can open
     // something: after the settings are loaded and at each Hide and Check.

@@ -27,11 +27,14 @@ void CMailCheckDlg::OnOpenMail() {
     // then take the focus.
     const CString token = TakeNotificationActivationToken();
     const LPCTSTR lpszToken = token.IsEmpty() ? nullptr : static_cast<LPCTSTR>(token);
+    BOOL opened = FALSE;
     if (m_strOpenMailWith.IsEmpty())
-        StartDefaultMailProgram(lpszToken);
+        opened = StartDefaultMailProgram(lpszToken);
     else if (IsWebAddress(m_strOpenMailWith))
-        OpenWebAddress(m_strOpenMailWith);
+        opened = OpenWebAddress(m_strOpenMailWith);
     else
-        RunCommandLine(m_strOpenMailWith, lpszToken);
-    m_checkCycle.MarkSeen();
+        opened = RunCommandLine(m_strOpenMailWith, lpszToken);
+    // Mail that nothing showed is still unseen.
+    if (opened)
+        m_checkCycle.MarkSeen();
 }

@@ -108,14 +108,20 @@ TEST_F(OpenMail, OpenMailAndTheNotificationsClickSetTheNewMailIconBackToIdle) {
         << "the click comes back as the tray icon's callback message";
     EXPECT_EQ(fake::Notifications().shown[0].actionLabel, "Open mail");
 
+    // A program that does not start leaves the mail unseen.
+    fake::Launch().result = FALSE;
     ClickNotification();
     EXPECT_EQ(fake::Launch().requests.size(), 1u);
+    EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
+    fake::Launch().result = TRUE;
+    ClickNotification();
+    EXPECT_EQ(fake::Launch().requests.size(), 2u);
     EXPECT_EQ(LastIcon(), res::IDI_IDLE);
 
     // Open Mail on an icon that shows no new mail leaves it.
     fake::Events().clear();
     Choose(res::ID_OPEN_MAIL);
-    EXPECT_EQ(fake::Launch().requests.size(), 2u);
+    EXPECT_EQ(fake::Launch().requests.size(), 3u);
     EXPECT_EQ(fake::Count("Shell_NotifyIcon"), 0u) << "no icon change";
 
     // The double-click still runs Show/Hide.
