@@ -5,7 +5,12 @@ open-mail: a check finds new mail; dunst's default action on the notification
   (`dunstctl action 0`, as the user's click) starts the mail program within 1 s,
   with no address, and the tray icon goes back to idle; the next new mail shows
   the new-mail icon again, and the tray menu's "Open Mail" starts the program again
-  and sets the icon back to idle."""
+  and sets the icon back to idle.
+  Under Wine: the user's Clients\\Mail default is Wine's reg.exe, whose open command
+  writes a value the test then reads; the tray menu's "Open Mail" runs it (with its
+  arguments, no shell) and sets the icon back to idle. (Wine's shell draws the
+  balloon as a tooltip and sends no NIN_BALLOONUSERCLICK: its click is tested on
+  the tray icon's message, tests/tray.)"""
 
 import os
 import time
@@ -44,8 +49,43 @@ def starts(started):
         return f.read().splitlines()
 
 
+def open_mail_item(ctx, icon):
+    width, height, x, y = tray_menu(ctx, icon)
+    # Show/Hide, Check Now, Open Mail, a separator and Exit: Open Mail ends just
+    # above the middle of the lower half.
+    run(TRAY_DRIVER, "click", "1", str(x + width // 2), str(y + height * 9 // 16))
+
+
+WINE_MARK = r"HKCU\Software\Mobrik E2E"
+
+
+def wine_open_mail(ctx):
+    env = ctx.env
+    clients = r"HKCU\Software\Clients\Mail"
+    run("wine", "reg", "add", clients, "/ve", "/d", "Mobrik E2E Mail", "/f", env=env)
+    run("wine", "reg", "add", clients + r"\Mobrik E2E Mail\shell\open\command", "/ve", "/d",
+        f'reg.exe add "{WINE_MARK}" /v opened /d "by Open Mail" /f', "/f", env=env)
+
+    def opened():
+        out = run("wine", "reg", "query", WINE_MARK, "/v", "opened", env=env, check_status=False)
+        return "by Open Mail" in out
+    check(not opened(), "the mark is there before Open Mail")
+    icon, _ = first_start_and_typing(ctx)
+    deliver(1)
+    wait_for("the new-mail icon", lambda: ctx.tray.state(icon) == "new mail",
+             ctx.period * 1.5 + 15)
+    open_mail_item(ctx, icon)
+    wait_for("the mail program (reg.exe) to run", opened, 20)
+    wait_for("the idle icon", lambda: ctx.tray.state(icon) == "idle", 5)
+    log("  the tray menu's Open Mail ran the user's Clients\\Mail default; the icon is idle")
+    exit_from_tray(ctx, icon)
+
+
 @scenario("open-mail")
 def open_mail(ctx):
+    if ctx.args.build == "wine":
+        wine_open_mail(ctx)
+        return
     started = install_mail_program()
     icon, _ = first_start_and_typing(ctx)
     deadline = ctx.period * 1.5 + 15
@@ -68,10 +108,7 @@ def open_mail(ctx):
 
     deliver(2)
     wait_for("the new-mail icon again", lambda: ctx.tray.state(icon) == "new mail", deadline)
-    width, height, x, y = tray_menu(ctx, icon)
-    # Show/Hide, Check Now, Open Mail, a separator and Exit: Open Mail ends just
-    # above the middle of the lower half.
-    run(TRAY_DRIVER, "click", "1", str(x + width // 2), str(y + height * 9 // 16))
+    open_mail_item(ctx, icon)
     wait_for("the mail program's second start", lambda: len(starts(started)) == 2, 5)
     wait_for("the idle icon", lambda: ctx.tray.state(icon) == "idle", 5)
     log("  the tray menu's Open Mail started it again; the icon is idle")
