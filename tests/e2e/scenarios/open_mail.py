@@ -60,25 +60,36 @@ WINE_MARK = r"HKCU\Software\Mobrik E2E"
 
 
 def wine_open_mail(ctx):
+    """The end-to-end tests share one prefix: the mark and the default go again at
+    the end, and a mark of an earlier run at the start."""
     env = ctx.env
     clients = r"HKCU\Software\Clients\Mail"
-    run("wine", "reg", "add", clients, "/ve", "/d", "Mobrik E2E Mail", "/f", env=env)
-    run("wine", "reg", "add", clients + r"\Mobrik E2E Mail\shell\open\command", "/ve", "/d",
-        f'reg.exe add "{WINE_MARK}" /v opened /d "by Open Mail" /f', "/f", env=env)
+
+    def forget():
+        for key in (WINE_MARK, clients):
+            run("wine", "reg", "delete", key, "/f", env=env, check_status=False)
 
     def opened():
         out = run("wine", "reg", "query", WINE_MARK, "/v", "opened", env=env, check_status=False)
         return "by Open Mail" in out
-    check(not opened(), "the mark is there before Open Mail")
-    icon, _ = first_start_and_typing(ctx)
-    deliver(1)
-    wait_for("the new-mail icon", lambda: ctx.tray.state(icon) == "new mail",
-             ctx.period * 1.5 + 15)
-    open_mail_item(ctx, icon)
-    wait_for("the mail program (reg.exe) to run", opened, 20)
-    wait_for("the idle icon", lambda: ctx.tray.state(icon) == "idle", 5)
-    log("  the tray menu's Open Mail ran the user's Clients\\Mail default; the icon is idle")
-    exit_from_tray(ctx, icon)
+
+    forget()
+    try:
+        run("wine", "reg", "add", clients, "/ve", "/d", "Mobrik E2E Mail", "/f", env=env)
+        run("wine", "reg", "add", clients + r"\Mobrik E2E Mail\shell\open\command", "/ve",
+            "/d", f'reg.exe add "{WINE_MARK}" /v opened /d "by Open Mail" /f', "/f", env=env)
+        check(not opened(), "the mark is there before Open Mail")
+        icon, _ = first_start_and_typing(ctx)
+        deliver(1)
+        wait_for("the new-mail icon", lambda: ctx.tray.state(icon) == "new mail",
+                 ctx.period * 1.5 + 15)
+        open_mail_item(ctx, icon)
+        wait_for("the mail program (reg.exe) to run", opened, 20)
+        wait_for("the idle icon", lambda: ctx.tray.state(icon) == "idle", 5)
+        log("  the tray menu's Open Mail ran the user's Clients\\Mail default; the icon is idle")
+        exit_from_tray(ctx, icon)
+    finally:
+        forget()
 
 
 @scenario("open-mail")
