@@ -37,6 +37,9 @@ struct CCheckCycle::Job {
         if (result.bConnected && result.nCount < 0)
             result.strError = client.GetError();
         client.Quit();
+        // The cycle's account keeps the one copy that the next check needs.
+        client.ForgetPassword();
+        SecureWipeStack();
     }
 };
 
@@ -282,7 +285,7 @@ void CCheckCycle::FinishCheck() {
 
 void CCheckCycle::Abandon() {
     if (!m_job)
-        return; // none in flight (or its result is being shown: it ends on its own)
+        return;            // none in flight (or its result is being shown: it ends on its own)
     m_job->client.Abort(); // its thread ends at once, and says so to no one
     m_job.reset();
     m_worker.Detach();

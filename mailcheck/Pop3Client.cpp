@@ -168,6 +168,7 @@ BOOL CPop3Client::SendAccountCommand(const char* command, const CString& value, 
         m_strError = kStepFailures[step];
         return FALSE;
     }
+    // The PASS line and the texts it is built of are CStrings: wiped as they go.
     return SendCommand(CString(command) + value + "\r\n", step);
 }
 

@@ -88,6 +88,8 @@ public:
     int GetPort() const { return m_nPort; }
     afx::CString GetUser() const { return m_strUser; }
     afx::CString GetPassword() const { return m_strPassword; }
+    // The password wiped from the client's memory: a later Connect sends an empty one.
+    void ForgetPassword() { m_strPassword.Empty(); }
     // The text of the last failure; empty before the first one.
     afx::CString GetError() const { return m_strError; }
 
