@@ -122,13 +122,15 @@ struct CCheckCycle::Job {
 
 namespace {
 
-// "N new message(s) on SERVER" and who wrote (NewMailText.h), on the tray icon's behalf.
+// "N new message(s) on SERVER" and who wrote (NewMailText.h), on the tray icon's behalf;
+// a click on it posts nClickMessage (0: none offered).
 void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer,
-                   const std::vector<mailcheck::MailSender>& senders) {
+                   const std::vector<mailcheck::MailSender>& senders, UINT nClickMessage) {
     CString title;
     title.LoadString(res::IDS_NEW_MAIL_TITLE);
     const CString text = NewMailText(nNewMessages, strServer, senders);
-    ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text);
+    ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text, nClickMessage,
+                     res::kOpenMailAction);
 }
 
 // The platform's tip holds 63 characters.
@@ -380,7 +382,8 @@ void CCheckCycle::FinishCheck() {
     if (count >= 0 && result.nNew > 0) {
         m_bUnseen = TRUE;
         ShowIcon(res::IDI_NEW_MAIL);
-        NotifyNewMail(m_window, m_hNotificationIcon, result.nNew, strServer, result.senders);
+        NotifyNewMail(m_window, m_hNotificationIcon, result.nNew, strServer, result.senders,
+                      m_nNotificationClickMessage);
         if (m_bPlaySound)
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
@@ -417,6 +420,7 @@ void CCheckCycle::Abandon() {
 }
 
 void CCheckCycle::ShowIcon(unsigned iconId) {
+    m_nShownIcon = iconId;
     m_trayIcon.ChangeIcon(static_cast<WORD>(iconId));
 }
 

@@ -110,6 +110,9 @@ public:
     int m_nLastCount = 0;
     // What the last successful check saw beyond its count; null before the first.
     std::shared_ptr<const MailboxRecord> m_record;
+    // The message a click on the new-mail notification posts to the window (the
+    // tray icon's); 0: the notification offers no click.
+    afx::UINT m_nNotificationClickMessage = 0;
 
     struct Job; // one check, shared with its worker thread
 
@@ -146,6 +149,7 @@ private:
     std::shared_ptr<Job> m_job;
     afx::CWorkerThread m_worker;
     int m_nAnimationFrame = 0; // frames shown so far; 0 when no animation runs
+    unsigned m_nShownIcon = 0; // the tray icon's image as the cycle set it last
     afx::BOOL m_bResultArrived = afx::FALSE;
     // The failure whose box was shown last; the same failure again shows none.
     afx::CString m_strToldFailure;

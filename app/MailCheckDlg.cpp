@@ -61,6 +61,11 @@ constexpr Route kRoutes[] = {
          dlg.OnTimer(static_cast<UINT_PTR>(wParam));
          return 0;
      }},
+    {WM_COMMAND, res::ID_OPEN_MAIL,
+     [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
+         dlg.OnOpenMail();
+         return 0;
+     }},
     {WM_COMMAND, res::ID_CHECK_NOW,
      [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
          dlg.OnCheckNow();
@@ -144,6 +149,8 @@ BOOL CMailCheckDlg::OnInitDialog() {
 
     m_trayIcon.AddIcon(this, res::WM_TRAY_NOTIFY, res::kTrayTip, LoadIcon(res::IDI_IDLE),
                        res::IDR_TRAY_MENU);
+    m_trayIcon.SetBalloonCommand(res::ID_OPEN_MAIL);
+    OfferOpenMail();
     if (const CWinApp* app = AfxGetApp())
         ListenForInstanceRequests(app->m_pszAppName, m_hWnd, res::WM_INSTANCE_REQUEST);
     StartInTray();

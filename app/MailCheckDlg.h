@@ -2,7 +2,7 @@
 // and the check cycle. Its members are defined in app/, one file per behaviour:
 // MailCheckDlg.cpp (construction, initialisation, routing), _Exchange.cpp,
 // _LoadSaveSettings.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the routing
-// to the check cycle, app/CheckCycle.h), _StartInTray.cpp.
+// to the check cycle, app/CheckCycle.h), _StartInTray.cpp, _OpenMail.cpp.
 #pragma once
 
 #include "app/CheckCycle.h"
@@ -21,6 +21,7 @@ public:
     int m_nCheckMinutes;
     afx::BOOL m_bPlaySound;
     afx::BOOL m_bShowSenders;
+    afx::CString m_strOpenMailWith; // empty: the desktop's default mail program
 
 protected:
     void DoDataExchange(afx::CDataExchange* pDX) override;
@@ -46,6 +47,13 @@ public: // reached by the routing table, and by tests
     void OnClose();
     void OnShowHide();
     afx::LRESULT OnTrayNotify(afx::WPARAM wParam, afx::LPARAM lParam);
+    // Open Mail (the tray menu, a click on the notification): what "Open mail with"
+    // names, else the desktop's default mail program; once it started, the new mail
+    // counts as seen.
+    void OnOpenMail();
+    // Open Mail offered (in the menu, on the notification) only where it can open
+    // something: after the settings are loaded and at each Hide and Check.
+    void OfferOpenMail();
     // WM_INSTANCE_REQUEST: a later start's request (wParam, framework/Instance.h).
     afx::LRESULT OnInstanceRequest(afx::WPARAM wParam, afx::LPARAM lParam);
 

@@ -16,4 +16,5 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     DDV_MinMaxInt(pDX, m_nCheckMinutes, res::kMinCheckMinutes, res::kMaxCheckMinutes);
     DDX_Check(pDX, res::IDC_PLAY_SOUND, m_bPlaySound);
     DDX_Check(pDX, res::IDC_SHOW_SENDERS, m_bShowSenders);
+    DDX_Text(pDX, res::IDC_OPEN_MAIL_WITH, m_strOpenMailWith);
 }

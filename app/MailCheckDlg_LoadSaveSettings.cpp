@@ -14,6 +14,7 @@ void CMailCheckDlg::LoadSettings() {
     m_nCheckMinutes = record.checkMinutes;
     m_bPlaySound = record.playSound;
     m_bShowSenders = record.showSenders;
+    m_strOpenMailWith = settings::LoadOpenMailWith(AfxGetApp());
 }
 
 void CMailCheckDlg::SaveSettings() {
@@ -23,6 +24,7 @@ void CMailCheckDlg::SaveSettings() {
         AfxGetApp(),
         {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound, m_bShowSenders},
         bKeepPassword);
+    settings::SaveOpenMailWith(AfxGetApp(), m_strOpenMailWith);
 }
 
 void CMailCheckDlg::OpenPendingPassword() {

@@ -37,6 +37,10 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const RECT* lp
                                lpRect);
 }
 
+UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
+    return afx::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable);
+}
+
 UINT CMenu::GetMenuItemID(int nPos) const {
     return afx::GetMenuItemID(m_hMenu, nPos);
 }

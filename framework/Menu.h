@@ -16,6 +16,12 @@ constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_TOPALIGN = 0x0000;
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 
+// EnableMenuItem: the item named by its command id (in the menu or any of its
+// popups), enabled or greyed.
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
+
 // A new menu built from menu resource nIDResource, or null when there is none.
 HMENU LoadMenu(UINT nIDResource);
 // The popup at position nPos of hMenu, or null when that item is no popup.
@@ -27,6 +33,11 @@ BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos);
 // reaches hWnd as WM_COMMAND (posted, as the platform's menu loop does).
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                     const RECT* prcRect);
+// Enables (MF_ENABLED) or greys (MF_GRAYED) the item with command id uIDEnableItem
+// (MF_BYCOMMAND) in hMenu and its popups: a greyed item is shown but cannot be
+// chosen. Its former state (MF_ENABLED or MF_GRAYED), or (UINT)-1 when no item has
+// that id.
+UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 // The command id of the item at nPos: 0 for a separator, (UINT)-1 for a popup
 // or no item.
 UINT GetMenuItemID(HMENU hMenu, int nPos);
@@ -50,6 +61,7 @@ public:
     BOOL SetMenuDefaultItem(UINT uItem, BOOL fByPos = FALSE);
     BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const RECT* lpRect = nullptr);
     UINT GetMenuItemID(int nPos) const;
+    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
     BOOL DestroyMenu();
 
 private:

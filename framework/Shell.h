@@ -29,4 +29,9 @@ constexpr DWORD NOTIFYICONDATA_V1_SIZE = 88;
 
 BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData);
 
+// The menu that the tray host draws itself for the icon (a StatusNotifierItem host
+// on Linux: the icon's menu resource, loaded at NIM_ADD), or null where the owner's
+// popup is the menu. Valid while the icon lives.
+HMENU GetNotifyIconHostMenu(HWND hWnd, UINT uID);
+
 } // namespace afx

@@ -44,13 +44,16 @@ constexpr DialogControl kMainControls[] = {
     {IDC_STATIC, ControlClass::Static, "&Password:", 0, 33, 130, 34, 8, kLabel, 0, 0, 0},
     {IDC_PASSWORD, ControlClass::Edit, "", 0, 41, 141, 138, 12, kField | kEsPassword, kExStaticEdge,
      0, 0},
-    {IDC_HIDE_AND_CHECK, ControlClass::Button, "&Hide and Check", 0, 47, 193, 63, 13,
+    // A command line or a web address; empty: the desktop's default mail program.
+    {IDC_STATIC, ControlClass::Static, "Open mail &with:", 0, 33, 159, 60, 8, kLabel, 0, 0, 0},
+    {IDC_OPEN_MAIL_WITH, ControlClass::Edit, "", 0, 41, 170, 138, 12, kField, kExStaticEdge, 0, 0},
+    {IDC_HIDE_AND_CHECK, ControlClass::Button, "&Hide and Check", 0, 47, 222, 63, 13,
      kControl | kTabStop | kBsDefPushButton, 0, 0, 0},
-    {static_cast<int>(IDOK), ControlClass::Button, "&Exit", 0, 116, 193, 63, 13,
+    {static_cast<int>(IDOK), ControlClass::Button, "&Exit", 0, 116, 222, 63, 13,
      kControl | kTabStop | kBsPushButton, 0, 0, 0},
-    {IDC_PLAY_SOUND, ControlClass::Button, "Pla&y Sound on new Email(s)", 0, 76, 162, 103, 10,
+    {IDC_PLAY_SOUND, ControlClass::Button, "Pla&y Sound on new Email(s)", 0, 76, 191, 103, 10,
      kControl | kTabStop | kBsAutoCheckBox | kBsFlat, 0, 0, 0},
-    {IDC_SHOW_SENDERS, ControlClass::Button, "Show sen&ders and subjects", 0, 60, 175, 119, 10,
+    {IDC_SHOW_SENDERS, ControlClass::Button, "Show sen&ders and subjects", 0, 60, 204, 119, 10,
      kControl | kTabStop | kBsAutoCheckBox | kBsFlat, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "", 0, 7, 16, 172, 1, kRule, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "", 0, 24, 65, 155, 1, kRule, 0, 0, 0},
@@ -66,7 +69,7 @@ constexpr DialogControl kAboutControls[] = {
 };
 
 constexpr DialogTemplate kDialogs[] = {
-    {IDD_MAIN, true, kMainCaption, 0, 0, 186, 213, DialogFont{"Tahoma", 8, 0, false, 1},
+    {IDD_MAIN, true, kMainCaption, 0, 0, 186, 242, DialogFont{"Tahoma", 8, 0, false, 1},
      kPopup | kVisible | kCaption | kSysMenu | kMinimizeBox | kDsSetForeground | kDsModalFrame |
          kDsSetFont | kDsSysModal,
      kExAppWindow | kExToolWindow, kMainControls},

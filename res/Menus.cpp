@@ -13,6 +13,7 @@ using afx::MenuResource;
 constexpr MenuItem kTrayItems[] = {
     {"&Show/Hide", ID_SHOW_HIDE},
     {"&Check Now", ID_CHECK_NOW},
+    {"Open &Mail", ID_OPEN_MAIL},
     {nullptr, 0},
     {"&Exit", afx::IDOK},
 };

@@ -55,6 +55,7 @@ constexpr int IDC_PASSWORD = 1005;
 constexpr int IDC_HIDE_AND_CHECK = 1007;
 constexpr int IDC_PLAY_SOUND = 1008;
 constexpr int IDC_SHOW_SENDERS = 1020;
+constexpr int IDC_OPEN_MAIL_WITH = 1009;
 constexpr int IDC_STATIC = -1;
 
 // The tray icon's callback message (the platform's WM_USER plus 10) and tip text
@@ -76,6 +77,10 @@ constexpr unsigned kInstanceExitWaitMs = 5000;
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned ID_SHOW_HIDE = 40001;
 constexpr unsigned ID_CHECK_NOW = 40002;
+// Opens the user's mail: the tray menu's item, and a click on the notification
+// (whose action, where the notification service shows actions, has this label).
+constexpr unsigned ID_OPEN_MAIL = 40003;
+constexpr const char* kOpenMailAction = "Open mail";
 constexpr unsigned ID_HELP = 0xE146;
 
 } // namespace res

@@ -104,4 +104,13 @@ void SaveRecord(CWinApp* app, const Record& record, BOOL bKeepPassword) {
     app->WriteProfileInt(kSection, kShowSendersEntry, record.showSenders);
 }
 
+CString LoadOpenMailWith(CWinApp* app) {
+    return app ? app->GetProfileString(kSection, kOpenMailWithEntry, "") : CString();
+}
+
+void SaveOpenMailWith(CWinApp* app, const CString& strOpenMailWith) {
+    if (app)
+        app->WriteProfileString(kSection, kOpenMailWithEntry, strOpenMailWith);
+}
+
 } // namespace settings

@@ -20,6 +20,7 @@ constexpr const char* kPasswordEntry = "Password";
 constexpr const char* kCheckMinutesEntry = "CheckTime";
 constexpr const char* kPlaySoundEntry = "PlaySound";
 constexpr const char* kShowSendersEntry = "ShowSenders";
+constexpr const char* kOpenMailWithEntry = "OpenMailWith";
 
 // The six settings, as CMailCheckDlg holds them.
 struct Record {
@@ -44,5 +45,11 @@ std::optional<afx::CString> LoadPendingPassword(afx::CWinApp* app);
 // With bKeepPassword the stored password stays as it is (a pending one that the
 // user has not replaced).
 void SaveRecord(afx::CWinApp* app, const Record& record, afx::BOOL bKeepPassword = afx::FALSE);
+
+// "Open mail with", stored beside the record's values: what Open Mail runs, a
+// command line or a web address; empty (also where an earlier version wrote the
+// store, or without an application object): the desktop's default mail program.
+afx::CString LoadOpenMailWith(afx::CWinApp* app);
+void SaveOpenMailWith(afx::CWinApp* app, const afx::CString& strOpenMailWith);
 
 } // namespace settings

@@ -3,6 +3,7 @@
 #include "framework/Icon.h"
 #include "framework/Kernel.h"
 #include "framework/Menu.h"
+#include "framework/Notify.h"
 
 #include <cstring>
 
@@ -34,7 +35,24 @@ BOOL CTrayIcon::AddIcon(CWnd* pWnd, UINT uCallbackMessage, LPCTSTR szTip, HICON 
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     CopyTip(szTip);
     m_bEnabled = Shell_NotifyIcon(NIM_ADD, &m_nid);
+    if (m_bEnabled)
+        ApplyGreyed(GetSubMenu(GetNotifyIconHostMenu(m_nid.hWnd, m_nid.uID), 0));
     return m_bEnabled;
+}
+
+void CTrayIcon::EnableMenuItem(UINT nCommand, BOOL bEnable) {
+    const bool changed = bEnable ? m_greyed.erase(nCommand) > 0 : m_greyed.insert(nCommand).second;
+    if (!changed || !m_bEnabled)
+        return;
+    if (const HMENU hPopup = GetSubMenu(GetNotifyIconHostMenu(m_nid.hWnd, m_nid.uID), 0))
+        afx::EnableMenuItem(hPopup, nCommand, MF_BYCOMMAND | (bEnable ? MF_ENABLED : MF_GRAYED));
+}
+
+void CTrayIcon::ApplyGreyed(HMENU hPopup) const {
+    if (!hPopup)
+        return;
+    for (const UINT command : m_greyed)
+        afx::EnableMenuItem(hPopup, command, MF_BYCOMMAND | MF_GRAYED);
 }
 
 BOOL CTrayIcon::ChangeIcon(HICON hIcon) {
@@ -86,6 +104,7 @@ LRESULT CTrayIcon::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         pSubMenu->SetMenuDefaultItem(0, TRUE);
+        ApplyGreyed(pSubMenu->GetSafeHmenu());
         POINT pos{};
         GetCursorPos(&pos);
         SetForegroundWindow(m_nid.hWnd);
@@ -117,6 +136,11 @@ LRESULT CTrayIcon::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
         const UINT uCommand = pSubMenu->GetMenuItemID(0);
         SendMessage(m_nid.hWnd, WM_COMMAND, uCommand, 0);
         menu.DestroyMenu();
+        return 1;
+    }
+    if (mouseMessage == NIN_BALLOONUSERCLICK && m_nBalloonCommand &&
+        !m_greyed.count(m_nBalloonCommand)) {
+        SendMessage(m_nid.hWnd, WM_COMMAND, m_nBalloonCommand, 0);
         return 1;
     }
     return 1;

@@ -6,6 +6,7 @@
 #include "framework/Wnd.h"
 
 #include <functional>
+#include <set>
 
 class CTrayIcon : public afx::CObject {
     DECLARE_DYNAMIC(CTrayIcon)
@@ -26,12 +27,20 @@ public:
     // A single left click on the icon calls onClick (the double-click still runs the
     // menu's first command).
     void SetOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
+    // Greys (or enables again) a command of the icon's menu: in each popup it opens,
+    // and in the menu a tray host draws itself, at once.
+    void EnableMenuItem(afx::UINT nCommand, afx::BOOL bEnable);
+    // The command a click on the icon's balloon (its notification) runs; 0: none.
+    void SetBalloonCommand(afx::UINT nCommand) { m_nBalloonCommand = nCommand; }
     virtual afx::LRESULT OnTrayNotification(afx::WPARAM wParam, afx::LPARAM lParam);
 
 protected:
     void CopyTip(afx::LPCTSTR szTip);
+    void ApplyGreyed(afx::HMENU hPopup) const;
 
     afx::BOOL m_bEnabled;
     afx::NOTIFYICONDATA m_nid;
     std::function<void()> m_onClick;
+    std::set<afx::UINT> m_greyed;
+    afx::UINT m_nBalloonCommand = 0;
 };

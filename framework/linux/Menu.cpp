@@ -125,6 +125,33 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT /*uFlags*/, int x, int y, int /*nReserved*
     return TRUE;
 }
 
+namespace {
+
+UINT EnableIn(QMenu* menu, UINT uIDEnableItem, bool enable) {
+    UINT former = static_cast<UINT>(-1);
+    for (QAction* action : menu->actions()) {
+        if (QMenu* popup = action->menu()) {
+            const UINT inPopup = EnableIn(popup, uIDEnableItem, enable);
+            if (former == static_cast<UINT>(-1))
+                former = inPopup;
+        } else if (!action->isSeparator() && qt::CommandOf(action) == uIDEnableItem) {
+            if (former == static_cast<UINT>(-1))
+                former = action->isEnabled() ? MF_ENABLED : MF_GRAYED;
+            action->setEnabled(enable);
+        }
+    }
+    return former;
+}
+
+} // namespace
+
+UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
+    QMenu* menu = qt::MenuOf(hMenu);
+    if (!menu)
+        return static_cast<UINT>(-1);
+    return EnableIn(menu, uIDEnableItem, (uEnable & MF_GRAYED) == 0);
+}
+
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
     const QAction* action = ActionAt(hMenu, nPos);
     if (!action || action->menu())

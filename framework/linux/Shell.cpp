@@ -190,6 +190,11 @@ QSystemTrayIcon* TrayIconOf(HWND hWnd, UINT uID) {
 
 } // namespace qt
 
+HMENU GetNotifyIconHostMenu(HWND hWnd, UINT uID) {
+    const auto it = Entries().find({hWnd, uID});
+    return it == Entries().end() ? nullptr : it->second.hostMenu;
+}
+
 BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData) {
     if (!lpData)
         return FALSE;

@@ -49,6 +49,11 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND 
                             reinterpret_cast<const ::RECT*>(prcRect));
 }
 
+UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
+    const BOOL former = ::EnableMenuItem(hMenu, uIDEnableItem, uEnable);
+    return former == -1 ? static_cast<UINT>(-1) : static_cast<UINT>(former) & MF_GRAYED;
+}
+
 UINT GetMenuItemID(HMENU hMenu, int nPos) {
     return ::GetMenuItemID(hMenu, nPos);
 }

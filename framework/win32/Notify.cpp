@@ -25,7 +25,10 @@ template <std::size_t N> void CopyField(char (&field)[N], LPCTSTR text) {
 static_assert(sizeof(NOTIFYICONDATAA) > NOTIFYICONDATAA_V2_SIZE,
               "hBalloonIcon is in the structure");
 
-BOOL ShowNotification(HWND hWnd, UINT uID, HICON hIcon, LPCTSTR lpszTitle, LPCTSTR lpszText) {
+// The balloon's click needs no asking: the shell sends it to the icon's own callback
+// message, which uClickMessage names.
+BOOL ShowNotification(HWND hWnd, UINT uID, HICON hIcon, LPCTSTR lpszTitle, LPCTSTR lpszText,
+                      UINT /*uClickMessage*/, LPCTSTR /*lpszActionLabel*/) {
     NOTIFYICONDATAA nid{};
     nid.cbSize = sizeof nid;
     nid.hWnd = hWnd;
@@ -39,6 +42,10 @@ BOOL ShowNotification(HWND hWnd, UINT uID, HICON hIcon, LPCTSTR lpszTitle, LPCTS
     nid.hIcon = hIcon;
     nid.hBalloonIcon = hIcon;
     return ::Shell_NotifyIconA(NIM_MODIFY, &nid);
+}
+
+CString TakeNotificationActivationToken() {
+    return CString();
 }
 
 } // namespace afx

@@ -115,6 +115,10 @@ void WatchForTheShell() {
 
 } // namespace
 
+HMENU GetNotifyIconHostMenu(HWND /*hWnd*/, UINT /*uID*/) {
+    return nullptr;
+}
+
 // The framework's icon data has the first version's fields; the platform's
 // structure of this build (64-bit pointers) knows that version by its own size.
 BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData) {

@@ -67,12 +67,14 @@ TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
     form.m_nCheckMinutes = -1; // as loaded from a stored 4294967295: shown, not tested
     form.m_bPlaySound = 1;
     form.m_bShowSenders = 0;
+    form.m_strOpenMailWith = "mailer -inbox";
     EXPECT_TRUE(form.UpdateData(FALSE));
     EXPECT_EQ(Only({"SetDlgItemText", "CheckDlgButton"}),
               (std::vector<std::string>{"SetDlgItemText(1003, pop.example.org)",
                                         "SetDlgItemText(1004, someone)",
                                         "SetDlgItemText(1005, s3cret)", "SetDlgItemText(1000, -1)",
-                                        "CheckDlgButton(1008, 1)", "CheckDlgButton(1020, 0)"}));
+                                        "CheckDlgButton(1008, 1)", "CheckDlgButton(1020, 0)",
+                                        "SetDlgItemText(1009, mailer -inbox)"}));
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
@@ -126,7 +128,7 @@ TEST_F(SettingsForm, ExitWithAFailingMinutesFieldShowsOneMessageAndSavesNothing)
     }
 }
 
-TEST_F(SettingsForm, ExitWithAValidFormSavesTheFiveValuesThenEnds) {
+TEST_F(SettingsForm, ExitWithAValidFormSavesTheSixValuesThenEnds) {
     for (const bool urlWriteFails : {false, true}) {
         SCOPED_TRACE(urlWriteFails ? "the first write fails" : "every write succeeds");
         SetUp();
@@ -134,6 +136,7 @@ TEST_F(SettingsForm, ExitWithAValidFormSavesTheFiveValuesThenEnds) {
             fake::App().failingWrites = {"Url"};
         Type("pop.example.org", "someone", "s3cret", "3600", afx::BST_CHECKED);
         form.m_bPlaySound = 0;
+        Control(res::IDC_OPEN_MAIL_WITH).text = "https://mail.example.org/";
 
         form.OnOK();
 
@@ -147,19 +150,23 @@ TEST_F(SettingsForm, ExitWithAValidFormSavesTheFiveValuesThenEnds) {
                      event.Is("WriteProfileInt"))
                 steps.push_back(event.call + " " + event.texts.at(0) + " " + event.texts.at(1));
         }
-        ASSERT_EQ(steps.size(), 7u);
+        ASSERT_EQ(steps.size(), 8u);
         EXPECT_EQ(steps[0], "WriteProfileString Account Url");
         EXPECT_EQ(steps[1], "WriteProfileString Account Username");
         EXPECT_EQ(steps[2], "WriteProfileBinary Account Password");
         EXPECT_EQ(steps[3], "WriteProfileInt Account CheckTime");
         EXPECT_EQ(steps[4], "WriteProfileInt Account PlaySound");
         EXPECT_EQ(steps[5], "WriteProfileInt Account ShowSenders");
-        EXPECT_EQ(steps[6], "EndDialog(1)");
+        EXPECT_EQ(steps[6], "WriteProfileString Account OpenMailWith");
+        EXPECT_EQ(steps[7], "EndDialog(1)");
         const auto* stored = fake::Section("Halvenox\\Mobrik\\Account");
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->count("Url"), urlWriteFails ? 0u : 1u);
         EXPECT_EQ(stored->at("CheckTime").data, (std::vector<afx::BYTE>{0x10, 0x0E, 0, 0}));
         EXPECT_EQ(stored->at("PlaySound").data, (std::vector<afx::BYTE>{1, 0, 0, 0}));
+        const std::string openMailWith = std::string("https://mail.example.org/") + '\0';
+        EXPECT_EQ(stored->at("OpenMailWith").data,
+                  std::vector<afx::BYTE>(openMailWith.begin(), openMailWith.end()));
     }
 }
 

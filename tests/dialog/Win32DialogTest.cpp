@@ -159,7 +159,7 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
         EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
         ::RECT client{};
         ::GetClientRect(window, &client);
-        const ::RECT size = Pixels(d, 0, 0, 186, 213);
+        const ::RECT size = Pixels(d, 0, 0, form.cx, form.cy);
         EXPECT_EQ(client.right, size.right);
         EXPECT_EQ(client.bottom, size.bottom);
         MONITORINFO monitor{};
@@ -240,13 +240,14 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
         EXPECT_EQ(d.GetFocusedDlgItem(), res::IDC_MINUTES);
         std::vector<int> order;
         ::HWND at = Item(d, res::IDC_MINUTES);
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 10; ++i) {
             order.push_back(::GetDlgCtrlID(at));
             at = ::GetNextDlgTabItem(window, at, FALSE);
         }
-        EXPECT_EQ(order, (std::vector<int>{res::IDC_MINUTES, res::IDC_SERVER, res::IDC_USER,
-                                           res::IDC_PASSWORD, kHide, IDOK, res::IDC_PLAY_SOUND,
-                                           res::IDC_SHOW_SENDERS, res::IDC_MINUTES}));
+        EXPECT_EQ(order,
+                  (std::vector<int>{res::IDC_MINUTES, res::IDC_SERVER, res::IDC_USER,
+                                    res::IDC_PASSWORD, res::IDC_OPEN_MAIL_WITH, kHide, IDOK,
+                                    res::IDC_PLAY_SOUND, res::IDC_SHOW_SENDERS, res::IDC_MINUTES}));
         d.EndDialog(IDOK);
     };
     EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -749,7 +749,7 @@ def tray_menu(ctx, icon, attempts=3):
 def exit_from_tray(ctx, icon):
     program, tray = ctx.program, ctx.tray
     width, height, x, y = tray_menu(ctx, icon)
-    # Show/Hide, Check Now, a separator and Exit: the lowest eighth is Exit.
+    # Show/Hide, Check Now, Open Mail, a separator and Exit: the lowest eighth is Exit.
     run(TRAY_DRIVER, "click", "1", str(x + width // 2), str(y + height * 7 // 8))
     chosen = time.monotonic()
     ended = program.wait_end()

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace afx;
@@ -20,6 +21,7 @@ struct MenuRecord {
     int popup;       // -1: the menu itself; else the position of this popup in it
     HMENU owner;     // for a popup: its menu
     int defaultItem; // position, -1: none
+    std::set<UINT> greyed;
 };
 
 std::map<HMENU, MenuRecord>& Records() {
@@ -69,7 +71,7 @@ HMENU LoadMenu(UINT nIDResource) {
     if (!resource || fake::Menu().missingMenu)
         return nullptr;
     const HMENU hMenu = fake::NewHandle();
-    fake::Records()[hMenu] = {resource, -1, nullptr, -1};
+    fake::Records()[hMenu] = {resource, -1, nullptr, -1, {}};
     ++fake::Menu().liveMenus;
     return hMenu;
 }
@@ -85,7 +87,7 @@ HMENU GetSubMenu(HMENU hMenu, int nPos) {
         if (popup.owner == hMenu && popup.popup == nPos)
             return hPopup;
     const HMENU hPopup = fake::NewHandle();
-    fake::Records()[hPopup] = {record->resource, nPos, hMenu, -1};
+    fake::Records()[hPopup] = {record->resource, nPos, hMenu, -1, {}};
     return hPopup;
 }
 
@@ -119,7 +121,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, H
     const fake::MenuRecord* record = fake::Find(hMenu);
     if (!record || record->popup < 0 || !IsWindow(hWnd))
         return FALSE;
-    fake::Menu().tracked.push_back({uFlags, x, y, hWnd, record->defaultItem});
+    fake::Menu().tracked.push_back({uFlags, x, y, hWnd, record->defaultItem, record->greyed});
     if (auto whileOpen = fake::Menu().whileOpen) {
         fake::Menu().whileOpen = nullptr; // one popup runs it once
         whileOpen();
@@ -128,9 +130,31 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int /*nReserved*/, H
     const UINT chosen = fake::Menu().chosenCommand;
     const auto& items = record->resource->popups[static_cast<std::size_t>(record->popup)].items;
     for (const auto& item : items)
-        if (chosen && item.text && item.id == chosen)
+        if (chosen && item.text && item.id == chosen && !record->greyed.count(chosen))
             PostMessage(hWnd, WM_COMMAND, chosen, 0);
     return TRUE;
+}
+
+// The fake's popups stand alone (a popup's state is its own): EnableMenuItem on a
+// popup, as the tray icon does it.
+UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
+    fake::Record("EnableMenuItem",
+                 {static_cast<long long>(uIDEnableItem), static_cast<long long>(uEnable)});
+    fake::MenuRecord* record = fake::Find(hMenu);
+    if (!record || record->popup < 0)
+        return static_cast<UINT>(-1);
+    const auto& items = record->resource->popups[static_cast<std::size_t>(record->popup)].items;
+    bool found = false;
+    for (const auto& item : items)
+        found = found || (item.text && item.id == uIDEnableItem);
+    if (!found)
+        return static_cast<UINT>(-1);
+    const UINT former = record->greyed.count(uIDEnableItem) ? MF_GRAYED : MF_ENABLED;
+    if (uEnable & MF_GRAYED)
+        record->greyed.insert(uIDEnableItem);
+    else
+        record->greyed.erase(uIDEnableItem);
+    return former;
 }
 
 UINT GetMenuItemID(HMENU hMenu, int nPos) {

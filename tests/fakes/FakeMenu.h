@@ -6,6 +6,7 @@
 #include "framework/Menu.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace fake {
@@ -15,13 +16,14 @@ struct TrackedPopup {
     int x;
     int y;
     afx::HWND owner;
-    int defaultPosition; // the popup's default item when it opened; -1: none
+    int defaultPosition;        // the popup's default item when it opened; -1: none
+    std::set<afx::UINT> greyed; // the commands greyed when it opened
 };
 
 struct MenuState {
     bool missingMenu = false;        // LoadMenu finds no menu resource
     bool missingPopup = false;       // the loaded menu has no popup at position 0
-    afx::UINT chosenCommand = 0;     // the item the user picks; 0: the popup closes unchosen
+    afx::UINT chosenCommand = 0;     // the item the user picks (not when greyed); 0: none
     std::function<void()> whileOpen; // runs while a popup is open (its menu loop)
     std::vector<TrackedPopup> tracked;
     int liveMenus = 0; // menus loaded and not yet destroyed

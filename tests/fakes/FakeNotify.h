@@ -15,11 +15,14 @@ struct ShownNotification {
     afx::UINT icon; // the id of a handle from the fake LoadIcon, 0 for any other
     std::string title;
     std::string text;
+    afx::UINT clickMessage; // 0: nothing to click
+    std::string actionLabel;
 };
 
 struct NotifyState {
     std::vector<ShownNotification> shown;
-    afx::BOOL result = 1; // what ShowNotification answers
+    afx::BOOL result = 1;        // what ShowNotification answers
+    std::string activationToken; // what TakeNotificationActivationToken gives next
 };
 
 NotifyState& Notifications();

@@ -56,6 +56,10 @@ namespace afx {
 // Logged with the numbers message, flags and icon, read as
 // "Shell_NotifyIcon(NIM_MODIFY, flags=2, icon=134)": the icon is the id of a handle
 // from the fake LoadIcon, 0 for any other.
+HMENU GetNotifyIconHostMenu(HWND /*hWnd*/, UINT /*uID*/) {
+    return fake::Shell().hostMenu;
+}
+
 BOOL Shell_NotifyIcon(DWORD dwMessage, NOTIFYICONDATA* lpData) {
     NOTIFYICONDATA data{};
     if (lpData)

@@ -19,6 +19,8 @@ struct ShellState {
     std::vector<NotifyCall> calls;
     // The answer per message; a message not listed is accepted.
     std::map<afx::DWORD, afx::BOOL> result;
+    // What GetNotifyIconHostMenu answers: a host that draws the menu itself.
+    afx::HMENU hostMenu = nullptr;
 
     // The data of the last call with this message; false when there was none.
     bool Last(afx::DWORD message, afx::NOTIFYICONDATA* data) const;

@@ -4,8 +4,10 @@
 // against dunst, what a real service makes of the text.
 #include "framework/Icon.h"
 #include "framework/Notify.h"
+#include "framework/Wnd.h"
 #include "res/Resource.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -15,6 +17,7 @@
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -102,6 +105,22 @@ public:
     }
     QString introspect(const QString&) const override { return {}; }
 
+    // A signal of the service's, as its owner sends it; or from another connection
+    // of the bus that names the same path and interface.
+    void Emit(const QString& name, uint id, const QString& text, bool fromTheOwner = true) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            kPath, QStringLiteral("org.freedesktop.Notifications"), name);
+        signal << id << text;
+        if (fromTheOwner) {
+            m_bus->send(signal);
+            return;
+        }
+        if (!m_impostor)
+            m_impostor = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
+                QDBusConnection::SessionBus, QStringLiteral("mobrik-test-impostor")));
+        m_impostor->send(signal);
+    }
+
     void Release() {
         for (const QDBusMessage& message : m_held)
             Answer(message);
@@ -125,6 +144,7 @@ private:
     }
 
     std::unique_ptr<QDBusConnection> m_bus;
+    std::unique_ptr<QDBusConnection> m_impostor;
     std::vector<QDBusMessage> m_held;
     static inline uint s_lastId = 40; // never the same id twice in the process
 };
@@ -263,6 +283,105 @@ TEST_F(NotifyQt, AServiceThatShowsTheReplacementBesideTheOldOneHasTheOldOneClose
 // A desktop without a notification service: the call goes out, the bus answers that
 // nobody serves the name, and nothing else happens; a service that starts later gets
 // the next notification, a fresh one. (A process of its own: notify_qt_no_service_test.)
+// The window a click reaches: it keeps the tray icon's callback messages.
+class ClickOwner : public afx::CWnd {
+public:
+    struct Got {
+        afx::WPARAM wParam;
+        afx::LPARAM lParam;
+    };
+    std::vector<Got> clicks;
+    afx::LRESULT WindowProc(afx::UINT message, afx::WPARAM wParam, afx::LPARAM lParam) override {
+        if (message == res::WM_TRAY_NOTIFY)
+            clicks.push_back({wParam, lParam});
+        return Default();
+    }
+};
+
+// Processes events for a while: for what must not happen.
+void Settle(int ms = 300) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A click is offered only where the service lists "actions" and the caller asks
+// for one: the default action and the labelled one, both with the label (escaped
+// where the service reads markup).
+TEST_F(NotifyQt, ActionsAreOfferedOnlyWhereTheServiceShowsThemAndAClickIsAsked) {
+    ClickOwner owner;
+    ASSERT_TRUE(owner.CreateEx("click owner"));
+    struct Case {
+        QStringList capabilities;
+        afx::UINT clickMessage;
+        QStringList actions;
+    };
+    const Case cases[] = {
+        {{"body", "actions"},
+         res::WM_TRAY_NOTIFY,
+         {"default", "Open <mail>", "open-mail", "Open <mail>"}},
+        {{"body", "body-markup", "actions"},
+         res::WM_TRAY_NOTIFY,
+         {"default", "Open &lt;mail&gt;", "open-mail", "Open &lt;mail&gt;"}},
+        {{"body"}, res::WM_TRAY_NOTIFY, {}},
+        {{"body", "actions"}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capabilities.join(u' ').toStdString() + (c.clickMessage ? " click" : ""));
+        m_service.capabilities = c.capabilities;
+        const std::size_t before = m_service.answered.size();
+        ASSERT_TRUE(afx::ShowNotification(owner.m_hWnd, res::IDR_TRAY_MENU,
+                                          afx::LoadIcon(res::IDI_APP), "Mobrik?", "1 new",
+                                          c.clickMessage, "Open <mail>"));
+        ASSERT_TRUE(WaitFor("the Notify call", [&] { return m_service.answered.size() > before; }));
+        EXPECT_EQ(m_service.notifies.back().actions, c.actions);
+    }
+}
+
+// The service's ActionInvoked for the notification shown last (either action)
+// reaches the window posted, as the balloon's click does on Windows; the token
+// that came with it is there to take, once. Another id, another action, a
+// notification without a click, or the same signal from anyone but the service's
+// owner: nothing.
+TEST_F(NotifyQt, TheServicesClickReachesTheWindowWithItsToken) {
+    ClickOwner owner;
+    ASSERT_TRUE(owner.CreateEx("click owner"));
+    m_service.capabilities = {QStringLiteral("body"), QStringLiteral("actions")};
+    const auto show = [&](afx::UINT clickMessage) {
+        const std::size_t before = m_service.answered.size();
+        EXPECT_TRUE(afx::ShowNotification(owner.m_hWnd, res::IDR_TRAY_MENU,
+                                          afx::LoadIcon(res::IDI_APP), "Mobrik?", "1 new",
+                                          clickMessage, "Open mail"));
+        EXPECT_TRUE(WaitFor("the Notify call", [&] { return m_service.answered.size() > before; }));
+        return m_service.answered.back();
+    };
+    const uint id = show(res::WM_TRAY_NOTIFY);
+
+    m_service.Emit(QStringLiteral("ActionInvoked"), id + 1000, QStringLiteral("default"));
+    m_service.Emit(QStringLiteral("ActionInvoked"), id, QStringLiteral("reply"));
+    m_service.Emit(QStringLiteral("ActionInvoked"), id, QStringLiteral("default"), false);
+    Settle();
+    EXPECT_TRUE(owner.clicks.empty()) << "another id, another action, or not the service";
+
+    m_service.Emit(QStringLiteral("ActivationToken"), id, QStringLiteral("token-1"));
+    m_service.Emit(QStringLiteral("ActionInvoked"), id, QStringLiteral("default"));
+    ASSERT_TRUE(WaitFor("the click", [&] { return owner.clicks.size() == 1; }));
+    EXPECT_EQ(owner.clicks[0].wParam, res::IDR_TRAY_MENU);
+    EXPECT_EQ(owner.clicks[0].lParam, static_cast<afx::LPARAM>(afx::NIN_BALLOONUSERCLICK));
+    EXPECT_EQ(afx::TakeNotificationActivationToken(), "token-1");
+    EXPECT_EQ(afx::TakeNotificationActivationToken(), "") << "taken once";
+
+    m_service.Emit(QStringLiteral("ActionInvoked"), id, QStringLiteral("open-mail"));
+    ASSERT_TRUE(WaitFor("the labelled action", [&] { return owner.clicks.size() == 2; }));
+
+    const uint plain = show(0);
+    m_service.Emit(QStringLiteral("ActivationToken"), plain, QStringLiteral("token-2"));
+    m_service.Emit(QStringLiteral("ActionInvoked"), plain, QStringLiteral("default"));
+    Settle();
+    EXPECT_EQ(owner.clicks.size(), 2u) << "a notification offered without a click";
+    EXPECT_EQ(afx::TakeNotificationActivationToken(), "");
+}
+
 TEST(NotifyQtNoService, NothingIsShownAndALaterServiceGetsTheNextOne) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(bus.isConnected());
@@ -318,6 +437,31 @@ TEST(NotifyQtDunst, MarkupInTheTextShowsAsTyped) {
     EXPECT_EQ(entry.find("[x]"), std::string::npos) << "no link with the text x: " << entry;
 }
 
+// dunst offers the actions, and its "action" command (a user's click that runs the
+// default action, here from dunstctl) reaches the window within a second.
+TEST(NotifyQtDunst, DunstsDefaultActionReachesTheWindow) {
+    const char* log = std::getenv("MOBRIK_DUNST_LOG");
+    ASSERT_TRUE(log) << "run inside tests/fixtures/with-dunst.sh";
+    ClickOwner owner;
+    ASSERT_TRUE(owner.CreateEx("click owner"));
+    ASSERT_TRUE(afx::ShowNotification(owner.m_hWnd, res::IDR_TRAY_MENU, afx::LoadIcon(res::IDI_APP),
+                                      "Mobrik?", "clickable", res::WM_TRAY_NOTIFY, "Open mail"));
+    ASSERT_TRUE(WaitFor("dunst's record of the notification", [&] {
+        std::ifstream file(log);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        return text.find("body: 'clickable'") != std::string::npos;
+    }));
+    QProcess dunstctl;
+    dunstctl.start(QStringLiteral("dunstctl"), {QStringLiteral("action"), QStringLiteral("0")});
+    ASSERT_TRUE(dunstctl.waitForFinished(5000));
+    ASSERT_EQ(dunstctl.exitCode(), 0) << dunstctl.readAllStandardError().toStdString();
+    QDeadlineTimer deadline(1000);
+    while (owner.clicks.empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(owner.clicks.size(), 1u) << "no click within 1 s of dunst's action";
+    EXPECT_EQ(owner.clicks[0].lParam, static_cast<afx::LPARAM>(afx::NIN_BALLOONUSERCLICK));
+}
+
 // No session bus at all (run with DBUS_SESSION_BUS_ADDRESS pointing nowhere).
 // (A process of its own: notify_qt_no_bus_test.)
 TEST(NotifyQtNoBus, NothingCanBeShown) {
@@ -328,7 +472,7 @@ TEST(NotifyQtNoBus, NothingCanBeShown) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv); // the click's window is a widget
     QCoreApplication::setApplicationName(QStringLiteral("mobrik")); // as the program names itself
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

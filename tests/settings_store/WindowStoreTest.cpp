@@ -63,20 +63,26 @@ TEST_F(WindowStore, StoredValuesReachTheMembersAndGoBackInOrder) {
     EXPECT_EQ(dlg.m_nCheckMinutes, -1);
     EXPECT_EQ(dlg.m_bPlaySound, 1);
     EXPECT_EQ(dlg.m_bShowSenders, 1) << "a store of an earlier version lacks it: on";
+    EXPECT_EQ(dlg.m_strOpenMailWith, "") << "a store of an earlier version: the desktop's default";
 
     dlg.m_nCheckMinutes = 12;
     dlg.m_bShowSenders = 0;
+    dlg.m_strOpenMailWith = "mailer --inbox";
     fake::Events().clear();
     dlg.SaveSettings();
     const auto writes =
         fake::Shown({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary"});
-    ASSERT_EQ(writes.size(), 6u);
+    ASSERT_EQ(writes.size(), 7u);
     EXPECT_EQ(writes[0], R"(WriteProfileString(Account, Url, ""))");
     EXPECT_EQ(writes[1], R"(WriteProfileString(Account, Username, "jdoe"))");
     EXPECT_TRUE(writes[2].starts_with("WriteProfileBinary(Account, Password, ")) << writes[2];
     EXPECT_EQ(writes[3], "WriteProfileInt(Account, CheckTime, 12)");
     EXPECT_EQ(writes[4], "WriteProfileInt(Account, PlaySound, 1)");
     EXPECT_EQ(writes[5], "WriteProfileInt(Account, ShowSenders, 0)");
+    EXPECT_EQ(writes[6], R"(WriteProfileString(Account, OpenMailWith, "mailer --inbox"))");
+    dlg.m_strOpenMailWith.Empty();
+    dlg.LoadSettings();
+    EXPECT_EQ(dlg.m_strOpenMailWith, "mailer --inbox");
     EXPECT_EQ(fake::Section(kAccount)->at("Password").type, Type::Binary);
 }
 

@@ -1,5 +1,6 @@
 // CTrayIcon on recording fakes of the shell, icons, menus, windows and kernel.
 #include "tray/TrayIcon.h"
+#include "framework/Notify.h"
 #include "res/Resource.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeIcon.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,58 @@ TEST_F(TrayIconTest, LeftDoubleClickSendsTheFirstCommandAtOnceWithoutAMenu) {
     EXPECT_TRUE(fake::Wnd().posted.empty());
     EXPECT_TRUE(fake::Menu().tracked.empty());
     EXPECT_EQ(fake::Menu().liveMenus, 0);
+}
+
+// A greyed item is shown greyed in each popup and cannot be chosen; the menu a tray
+// host draws itself is greyed at the add (a state set before it) and at each change.
+TEST_F(TrayIconTest, AGreyedItemIsGreyedInEveryMenuAndCannotBeChosen) {
+    const HMENU hostMenu = LoadMenu(kId);
+    const HMENU hostPopup = GetSubMenu(hostMenu, 0);
+    fake::Shell().hostMenu = hostMenu;
+    ProbedTrayIcon tray;
+    tray.EnableMenuItem(res::ID_OPEN_MAIL, FALSE);
+    ASSERT_TRUE(Add(tray));
+    fake::Menu().chosenCommand = res::ID_OPEN_MAIL;
+    EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(WM_RBUTTONUP)), 1);
+    ASSERT_EQ(fake::Menu().tracked.size(), 1u);
+    EXPECT_EQ(fake::Menu().tracked[0].greyed, (std::set<UINT>{res::ID_OPEN_MAIL}));
+    fake::PumpPosted();
+    EXPECT_EQ(m_owner.received, (std::vector<Received>{{WM_USER, 0, 0}})) << "not chosen";
+    EXPECT_EQ(EnableMenuItem(hostPopup, res::ID_OPEN_MAIL, MF_GRAYED), MF_GRAYED)
+        << "the host's menu was greyed at the add";
+
+    tray.EnableMenuItem(res::ID_OPEN_MAIL, TRUE);
+    EXPECT_EQ(EnableMenuItem(hostPopup, res::ID_OPEN_MAIL, MF_ENABLED), MF_ENABLED)
+        << "and enabled again at once";
+    tray.EnableMenuItem(res::ID_OPEN_MAIL, FALSE);
+    EXPECT_EQ(EnableMenuItem(hostPopup, res::ID_OPEN_MAIL, MF_ENABLED), MF_GRAYED);
+    tray.EnableMenuItem(res::ID_OPEN_MAIL, TRUE);
+    m_owner.received.clear();
+    EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(WM_RBUTTONUP)), 1);
+    EXPECT_TRUE(fake::Menu().tracked.back().greyed.empty());
+    fake::PumpPosted();
+    EXPECT_EQ(m_owner.received,
+              (std::vector<Received>{{WM_COMMAND, res::ID_OPEN_MAIL, 0}, {WM_USER, 0, 0}}));
+    DestroyMenu(hostMenu);
+}
+
+// The balloon's click (Windows' shell, or the Linux notification's action posted
+// in the same form) runs the balloon's command at once; none set, or greyed: nothing.
+TEST_F(TrayIconTest, ABalloonClickRunsTheBalloonCommandUnlessGreyed) {
+    ProbedTrayIcon tray;
+    AddAndForget(tray);
+    EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(NIN_BALLOONUSERCLICK)), 1);
+    EXPECT_TRUE(m_owner.received.empty()) << "no balloon command yet";
+    tray.SetBalloonCommand(res::ID_OPEN_MAIL);
+    EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(NIN_BALLOONUSERCLICK)), 1);
+    EXPECT_EQ(m_owner.received, (std::vector<Received>{{WM_COMMAND, res::ID_OPEN_MAIL, 0}}));
+    EXPECT_TRUE(fake::Menu().tracked.empty()) << "no menu";
+    m_owner.received.clear();
+    tray.EnableMenuItem(res::ID_OPEN_MAIL, FALSE);
+    EXPECT_EQ(tray.OnTrayNotification(kId, static_cast<LPARAM>(NIN_BALLOONUSERCLICK)), 1);
+    EXPECT_TRUE(m_owner.received.empty());
+    EXPECT_EQ(tray.OnTrayNotification(kId + 1, static_cast<LPARAM>(NIN_BALLOONUSERCLICK)), 0)
+        << "another icon's";
 }
 
 TEST_F(TrayIconTest, EveryOtherMouseMessageReturnsOneAndDoesNothing) {

@@ -236,23 +236,36 @@ TEST_F(TrayQtTest, TheTrayMenuIsBuiltFromTheMenuTable) {
     EXPECT_EQ(afx::GetMenuItemID(hMenu, 0), static_cast<UINT>(-1)) << "a popup has no command";
     EXPECT_EQ(afx::GetMenuItemID(hPopup, 0), res::ID_SHOW_HIDE);
     EXPECT_EQ(afx::GetMenuItemID(hPopup, 1), res::ID_CHECK_NOW);
-    EXPECT_EQ(afx::GetMenuItemID(hPopup, 2), 0u) << "the separator";
-    EXPECT_EQ(afx::GetMenuItemID(hPopup, 3), afx::IDOK);
-    EXPECT_EQ(afx::GetMenuItemID(hPopup, 4), static_cast<UINT>(-1));
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 2), res::ID_OPEN_MAIL);
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 3), 0u) << "the separator";
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 4), afx::IDOK);
+    EXPECT_EQ(afx::GetMenuItemID(hPopup, 5), static_cast<UINT>(-1));
 
     QMenu* popup = qt::MenuOf(hPopup);
     ASSERT_NE(popup, nullptr);
     const auto actions = popup->actions();
-    ASSERT_EQ(actions.size(), 4);
+    ASSERT_EQ(actions.size(), 5);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("&Show/Hide"));
     EXPECT_EQ(actions[1]->text(), QStringLiteral("&Check Now"));
-    EXPECT_TRUE(actions[2]->isSeparator());
-    EXPECT_EQ(actions[3]->text(), QStringLiteral("&Exit"));
-    EXPECT_FALSE(afx::SetMenuDefaultItem(hPopup, 2, TRUE)) << "a separator is no default";
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Open &Mail"));
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("&Exit"));
+
+    // Greyed and enabled by command, also from the bar above the popup.
+    EXPECT_EQ(afx::EnableMenuItem(hMenu, res::ID_OPEN_MAIL, afx::MF_BYCOMMAND | afx::MF_GRAYED),
+              afx::MF_ENABLED);
+    EXPECT_FALSE(actions[2]->isEnabled());
+    EXPECT_TRUE(actions[1]->isEnabled());
+    EXPECT_EQ(afx::EnableMenuItem(hPopup, res::ID_OPEN_MAIL, afx::MF_BYCOMMAND | afx::MF_ENABLED),
+              afx::MF_GRAYED);
+    EXPECT_TRUE(actions[2]->isEnabled());
+    EXPECT_EQ(afx::EnableMenuItem(hPopup, 4242, afx::MF_BYCOMMAND | afx::MF_GRAYED),
+              static_cast<UINT>(-1));
+    EXPECT_FALSE(afx::SetMenuDefaultItem(hPopup, 3, TRUE)) << "a separator is no default";
     EXPECT_TRUE(afx::SetMenuDefaultItem(hPopup, 0, TRUE));
     EXPECT_EQ(popup->defaultAction(), actions[0]);
     EXPECT_TRUE(afx::SetMenuDefaultItem(hPopup, afx::IDOK, FALSE));
-    EXPECT_EQ(popup->defaultAction(), actions[3]);
+    EXPECT_EQ(popup->defaultAction(), actions[4]);
 
     EXPECT_FALSE(afx::TrackPopupMenu(hPopup, 0, 10, 10, 0, nullptr, nullptr))
         << "a popup needs an owner window";
@@ -351,6 +364,7 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
     struct Seen {
         int popups = -1;
         QStringList texts;
+        QStringList greyed;
         bool defaultIsShowHide = false;
         QPoint corner;
         bool clickedExit = false;
@@ -370,6 +384,8 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
         QAction* exitAction = nullptr;
         for (QAction* action : menu->actions()) {
             seen.texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            if (!action->isEnabled())
+                seen.greyed << action->text();
             if (action->text() == QStringLiteral("&Exit"))
                 exitAction = action;
         }
@@ -388,6 +404,7 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
     QSystemTrayIcon* icon = qt::TrayIconOf(m_owner.m_hWnd, res::IDR_TRAY_MENU);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->contextMenu(), nullptr) << "Qt would show that one as well";
+    m_owner.tray.EnableMenuItem(res::ID_OPEN_MAIL, FALSE);
     const QPoint center = at->center();
     Click(3, center);
     EXPECT_TRUE(WaitUntil([&] { return m_owner.Got(WM_USER, 0); }))
@@ -395,7 +412,8 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
     watcher.stop();
 
     EXPECT_EQ(seen.popups, 1) << "exactly one menu";
-    EXPECT_EQ(seen.texts, (QStringList{"&Show/Hide", "&Check Now", "-", "&Exit"}));
+    EXPECT_EQ(seen.texts, (QStringList{"&Show/Hide", "&Check Now", "Open &Mail", "-", "&Exit"}));
+    EXPECT_EQ(seen.greyed, (QStringList{"Open &Mail"})) << "greyed by its owner";
     EXPECT_TRUE(seen.defaultIsShowHide);
     EXPECT_LE((seen.corner - center).manhattanLength(), 4) << "the menu opens at the pointer";
     const std::vector<Received> expected{
@@ -523,7 +541,12 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(texts, (QStringList{"&Show/Hide", "&Check Now", "-", "&Exit"}));
+    EXPECT_EQ(texts, (QStringList{"&Show/Hide", "&Check Now", "Open &Mail", "-", "&Exit"}));
+    // Greyed in the host's menu at once, as its owner says.
+    owner.tray.EnableMenuItem(res::ID_OPEN_MAIL, FALSE);
+    EXPECT_FALSE(menu->actions().value(2)->isEnabled());
+    owner.tray.EnableMenuItem(res::ID_OPEN_MAIL, TRUE);
+    EXPECT_TRUE(menu->actions().value(2)->isEnabled());
     EXPECT_EQ(menu->defaultAction(), menu->actions().value(0)) << "Show/Hide is drawn bold";
 
     emit icon->activated(QSystemTrayIcon::Context);
@@ -531,7 +554,7 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     EXPECT_TRUE(owner.received.empty()) << "the host shows its menu: no second one";
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
-    menu->actions().value(3)->trigger(); // the user chooses Exit in the host's menu
+    menu->actions().value(4)->trigger(); // the user chooses Exit in the host's menu
     EXPECT_TRUE(WaitUntil([&] { return owner.Got(WM_COMMAND, afx::IDOK); }));
 
     emit icon->activated(QSystemTrayIcon::DoubleClick);

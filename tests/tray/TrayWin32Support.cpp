@@ -226,6 +226,15 @@ void MenuClicker::Watch() {
     ::GetMenuStringA(hMenu, static_cast<UINT>(seen.items - 1), text, sizeof text, MF_BYPOSITION);
     seen.last = text;
     seen.defaultItem = static_cast<int>(::GetMenuDefaultItem(hMenu, TRUE, 0));
+    seen.greyed.clear();
+    for (int i = 0; i < seen.items; ++i) {
+        const UINT state = ::GetMenuState(hMenu, static_cast<UINT>(i), MF_BYPOSITION);
+        if ((state & MF_SEPARATOR) || !(state & MF_GRAYED))
+            continue;
+        text[0] = '\0';
+        ::GetMenuStringA(hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        seen.greyed.emplace_back(text);
+    }
     ::RECT item{};
     if (!::GetMenuItemRect(nullptr, hMenu, static_cast<UINT>(self.m_item), &item))
         return;

@@ -78,6 +78,7 @@ struct MenuSeen {
     std::string first;
     std::string last;
     int defaultItem = -2;
+    std::vector<std::string> greyed; // the items shown greyed
     bool clicked = false;
 };
 

@@ -236,15 +236,17 @@ TEST_F(TrayWin32Test, AnIconTheRestartedShellForgotDocksAgainAsItIsNow) {
 }
 
 // The right button's release reaches the owner through Wine's shell; the menu
-// opens, and a click on Exit sends IDOK to the owner, then WM_USER follows.
+// opens, with an item the owner greyed greyed, and a click on Exit sends IDOK to
+// the owner, then WM_USER follows.
 TEST_F(TrayWin32Test, ARightClickOnTheDockedIconOpensTheMenuWhoseExitReachesTheOwner) {
     ASSERT_TRUE(Add());
     const auto at = WaitForDockedIcon();
     ASSERT_TRUE(at) << "the icon never docked in the tray host";
 
+    m_owner.tray.EnableMenuItem(res::ID_OPEN_MAIL, FALSE);
     traytest::MenuSeen seen;
     {
-        traytest::MenuClicker clicker(m_driver, 3); // Exit, below Check Now and the separator
+        traytest::MenuClicker clicker(m_driver, 4); // Exit, below Open Mail and the separator
         ASSERT_TRUE(m_driver.Run("click 3 " + std::to_string(at->x + at->width / 2) + " " +
                                  std::to_string(at->y + at->height / 2)));
         EXPECT_TRUE(WaitUntil([&] { return m_owner.IndexOf(WM_USER, 0, 0) >= 0; }))
@@ -252,7 +254,8 @@ TEST_F(TrayWin32Test, ARightClickOnTheDockedIconOpensTheMenuWhoseExitReachesTheO
         seen = clicker.Seen();
     }
     EXPECT_TRUE(seen.clicked) << "no menu was seen";
-    EXPECT_EQ(seen.items, 4);
+    EXPECT_EQ(seen.items, 5);
+    EXPECT_EQ(seen.greyed, (std::vector<std::string>{"Open &Mail"}));
     EXPECT_EQ(seen.first, "&Show/Hide");
     EXPECT_EQ(seen.last, "&Exit");
     EXPECT_EQ(seen.defaultItem, 0);

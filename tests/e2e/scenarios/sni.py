@@ -90,7 +90,8 @@ def sni(ctx):
         log("  a double-click (two Activates) showed it, and it stayed")
         items, service, path = host_menu(env, item)
         labels = [label for _, label in items]
-        check(labels == ["_Show/Hide", "_Check Now", "-", "_Exit"], f"the host's menu has {items}")
+        check(labels == ["_Show/Hide", "_Check Now", "Open _Mail", "-", "_Exit"],
+              f"the host's menu has {items}")
         exit_id = next(i for i, label in items if label == "_Exit")
         run("dbus-send", "--session", "--print-reply", f"--dest={service}", path,
             "com.canonical.dbusmenu.Event", f"int32:{exit_id}", "string:clicked",
