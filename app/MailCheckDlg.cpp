@@ -139,7 +139,9 @@ BOOL CMailCheckDlg::OnInitDialog() {
     LoadSettings();
     UpdateData(FALSE);
 
-    m_trayIcon.AddIcon(this, res::WM_TRAY_NOTIFY, res::kTrayTip, LoadIcon(res::IDI_IDLE),
+    CString strTip;
+    strTip.LoadString(res::IDS_TRAY_TIP);
+    m_trayIcon.AddIcon(this, res::WM_TRAY_NOTIFY, strTip, LoadIcon(res::IDI_IDLE),
                        res::IDR_TRAY_MENU);
     if (const CWinApp* app = AfxGetApp())
         ListenForInstanceRequests(app->m_pszAppName, m_hWnd, res::WM_INSTANCE_REQUEST);

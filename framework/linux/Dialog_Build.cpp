@@ -49,6 +49,8 @@ QLabel* CreateStatic(QWidget* parent, const DialogControl& control) {
     }
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // As the platform's left-aligned statics, a text wider than its control wraps.
+    label->setWordWrap(true);
     label->setText(TextOf(control));
     return label;
 }

@@ -5,7 +5,6 @@
 #include "app/CheckCycle.h"
 #include "app/MailCheckApp.h"
 #include "app/MailCheckDlg.h"
-#include "res/Charset.h"
 #include "res/Resource.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
@@ -124,7 +123,7 @@ TEST_F(MainWindow, InitialisationAddsAboutThenIconsThenLoadsThenShowsThenAddsThe
         "SetDlgItemText(1003, pop.example.com)", // the base's exchange of the defaults
         "GetSystemMenu(0)",
         "AppendMenu(2048, 0, )",
-        "AppendMenu(0, 16, Inf&o " RES_UUML "ber Mobrik...)",
+        "AppendMenu(0, 16, &About Mobrik...)",
         "SendMessage(128, 1, " + kAppIcon + ")",
         "SendMessage(128, 0, " + kAppIcon + ")",
         "SetDlgItemText(1003, mx.org)", // UpdateData(FALSE) after LoadSettings

@@ -5,6 +5,7 @@
 #include "app/MailCheckDlg.h"
 #include "framework/Network.h"
 #include "framework/Power.h"
+#include "framework/Resource.h"
 #include "res/Resource.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/FakeDialog.h"
@@ -507,9 +508,9 @@ TEST_F(CheckCycle, TheTipSaysWhereThingsStand) {
         const char* tip;
     };
     const std::vector<TipCase> cases = {
-        {"three waiting", Mailbox(3), "Mobrik - 3 messages, checked 14:02"},
-        {"one waiting", Mailbox(1), "Mobrik - 1 message, checked 14:02"},
-        {"none waiting", Mailbox(0), "Mobrik - 0 messages, checked 14:02"},
+        {"three waiting", Mailbox(3), "Mobrik - 3 messages, checked 14:02, not encrypted"},
+        {"one waiting", Mailbox(1), "Mobrik - 1 message, checked 14:02, not encrypted"},
+        {"none waiting", Mailbox(0), "Mobrik - 0 messages, checked 14:02, not encrypted"},
         {"refused", {}, "Mobrik - Unable to connect to server (14:02)"},
         {"wrong password", WrongPassword(),
          "Mobrik - Invalid username/password combination (14:02)"},
@@ -529,6 +530,31 @@ TEST_F(CheckCycle, TheTipSaysWhereThingsStand) {
         EXPECT_EQ(LastTip(), c.tip);
         EXPECT_LE(LastTip().size(), 63u);
     }
+}
+
+// The client's failures stay English; the box and the tip show them in the language
+// in effect, every line of them.
+TEST_F(CheckCycle, TheBoxAndTheTipSpeakTheLanguageInEffect) {
+    afx::SetResourceLanguage(afx::Language::German);
+    {
+        ScriptedServer server(Mailbox(3));
+        Aim(server.Port());
+        Check();
+        EXPECT_EQ(LastTip(), "Mobrik - 3 Nachrichten, gepr\xC3\xBC"
+                             "ft 14:02, unverschl\xC3\xBC"
+                             "sselt");
+    }
+    RefusingPort refusing;
+    Aim(refusing.Port());
+    Check();
+    afx::SetResourceLanguage(afx::Language::English);
+    ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
+    EXPECT_EQ(fake::MessageBoxes().shown[0].caption, "'Mobrik?' Verbindungsfehler");
+    EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Keine Verbindung zum Server m\xC3\xB6"
+                                                  "glich\n"
+                                                  "Auf diesem Port des Servers antwortet nichts.");
+    EXPECT_EQ(LastTip(), "Mobrik - Keine Verbindung zum Server m\xC3\xB6"
+                         "glich (14:02)");
 }
 
 TEST_F(CheckCycle, CheckNowChecksAtOnceAndArmsFirstWhenNothingIsArmed) {

@@ -109,7 +109,7 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
         EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window)
             << "an application window, with a taskbar entry";
-        const QRect client = Pixels(d, 0, 0, 186, 201);
+        const QRect client = Pixels(d, 0, 0, form.cx, form.cy);
         EXPECT_EQ(window->size(), client.size());
         EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -397,7 +397,7 @@ TEST_F(QtDialog, FailedExchangeShowsItsBoxThenSelectsTheMinutes) {
         AnswerNextBox(seen);
         EXPECT_FALSE(d.UpdateData(TRUE));
         ASSERT_TRUE(seen.has_value());
-        EXPECT_EQ(seen->text, "Geben Sie bitte eine ganze Zahl zwischen 1 und 3600 ein.");
+        EXPECT_EQ(seen->text, "Please enter an integer between 1 and 3600.");
         EXPECT_EQ(seen->title, QString::fromUtf8(AfxGetApp()->m_pszAppName));
         EXPECT_EQ(seen->icon, QMessageBox::Warning);
         EXPECT_EQ(seen->buttons, 1);
@@ -454,8 +454,7 @@ TEST_F(QtDialog, AboutBoxIsOwnedByTheMainWindowAndCentredOverIt) {
         about.whileRunning = [&main](TestDialog& a) {
             QWidget* window = qt::WidgetOf(a.m_hWnd);
             QWidget* owner = qt::WidgetOf(main.m_hWnd);
-            EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Info \xC3\xBC"
-                                                               "ber Mobrik"));
+            EXPECT_EQ(window->windowTitle(), "About Mobrik");
             EXPECT_EQ(window->parentWidget(), owner);
             EXPECT_EQ(window->windowModality(), Qt::WindowModal);
             EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint)

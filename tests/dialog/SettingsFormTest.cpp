@@ -22,8 +22,8 @@ using namespace afx;
 
 namespace {
 
-constexpr const char* kNotANumber = "Geben Sie bitte eine ganze Zahl ein.";
-constexpr const char* kOutOfRange = "Geben Sie bitte eine ganze Zahl zwischen 1 und 3600 ein.";
+constexpr const char* kNotANumber = "Please enter an integer.";
+constexpr const char* kOutOfRange = "Please enter an integer between 1 and 3600.";
 
 // The main window with its protected members in reach.
 class Form : public CMailCheckDlg {

@@ -54,6 +54,9 @@ extern "C" void png_read_image(void* png, void* rows) {
 
 namespace {
 
+// The program's first tip, as the English table has it.
+constexpr const char* kFirstTip = "Mobrik? - Checking  Emails";
+
 struct Received {
     UINT message;
     WPARAM wParam;
@@ -183,7 +186,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_owner.CreateEx("tray owner")); }
 
     BOOL Add() {
-        return m_owner.tray.AddIcon(&m_owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+        return m_owner.tray.AddIcon(&m_owner, res::WM_TRAY_NOTIFY, kFirstTip,
                                     LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU);
     }
 
@@ -443,7 +446,7 @@ TEST(TrayQtDecodesTest, AnIconDecodesOnlyTheSizesDrawnAndOnlyOnce) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip,
                                    LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
     std::vector<DockedIcon> icons;
     ASSERT_TRUE(WaitUntil([&] { return (icons = Docked()).size() == 1; }));
@@ -479,7 +482,7 @@ TEST(TrayQtLateHostTest, TheIconDocksWhenATrayHostStartsAfterItWasAdded) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    EXPECT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+    EXPECT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip,
                                    LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU))
         << "the icon waits for a tray host";
     WaitUntil([] { return false; }, 300);
@@ -511,7 +514,7 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip,
                                    LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
     EXPECT_TRUE(WaitUntil([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); }))
         << "Qt did not put the icon on the StatusNotifierItem host";
