@@ -296,7 +296,7 @@ void CCheckCycle::FinishCheck() {
 
 void CCheckCycle::Abandon() {
     if (!m_job)
-        return; // none in flight (or its result is being shown: it ends on its own)
+        return;            // none in flight (or its result is being shown: it ends on its own)
     m_job->client.Abort(); // its thread ends at once, and says so to no one
     m_job.reset();
     m_worker.Detach();

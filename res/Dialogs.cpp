@@ -105,7 +105,8 @@ static_assert(kAbout[0].style == 0x50000003 && kAbout[1].style == 0x50020080 &&
 } // namespace res
 
 const afx::DialogTemplate* afx::FindDialogResource(UINT nID) {
-    for (const auto& dialog : res::kDialogsByLanguage[static_cast<std::size_t>(GetResourceLanguage())])
+    for (const auto& dialog :
+         res::kDialogsByLanguage[static_cast<std::size_t>(GetResourceLanguage())])
         if (dialog.id == nID)
             return &dialog;
     return nullptr;

@@ -67,8 +67,8 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_FAILURE_SOCKET, "Socket-Fehler"},
     {IDS_FAILURE_TLS, "Sichere Verbindung fehlgeschlagen"},
     {IDS_FAILURE_TLS_REASON_FIRST + 0, "Das Zertifikat des Servers ist abgelaufen."},
-    {IDS_FAILURE_TLS_REASON_FIRST + 1, "Das Zertifikat des Servers ist noch nicht g" RES_UUML
-                                       "ltig."},
+    {IDS_FAILURE_TLS_REASON_FIRST + 1,
+     "Das Zertifikat des Servers ist noch nicht g" RES_UUML "ltig."},
     {IDS_FAILURE_TLS_REASON_FIRST + 2,
      "Das Zertifikat des Servers ist f" RES_UUML "r einen anderen Namen ausgestellt."},
     {IDS_FAILURE_TLS_REASON_FIRST + 3,

@@ -6,7 +6,7 @@ namespace afx {
 
 Language GetUserUiLanguage() {
     return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_GERMAN ? Language::German
-                                                                       : Language::English;
+                                                                      : Language::English;
 }
 
 } // namespace afx

@@ -1,8 +1,8 @@
 // The Win32 backend's dialog font under Wine: the templates' face where the system
 // has it, the system's message font where it does not, and in either case every
 // text of the program's dialogs fits the control that shows it.
-#include "framework/win32/Win32Dialog.h"
 #include "framework/Resource.h"
+#include "framework/win32/Win32Dialog.h"
 #include "res/Resource.h"
 
 #include <gtest/gtest.h>

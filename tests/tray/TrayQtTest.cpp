@@ -446,8 +446,8 @@ TEST(TrayQtDecodesTest, AnIconDecodesOnlyTheSizesDrawnAndOnlyOnce) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip,
-                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip, LoadIcon(res::IDI_IDLE),
+                                   res::IDR_TRAY_MENU));
     std::vector<DockedIcon> icons;
     ASSERT_TRUE(WaitUntil([&] { return (icons = Docked()).size() == 1; }));
     WaitUntil([] { return false; }, 300); // drawn by now
@@ -482,8 +482,8 @@ TEST(TrayQtLateHostTest, TheIconDocksWhenATrayHostStartsAfterItWasAdded) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    EXPECT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip,
-                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU))
+    EXPECT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip, LoadIcon(res::IDI_IDLE),
+                                   res::IDR_TRAY_MENU))
         << "the icon waits for a tray host";
     WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_CHECKING)));
@@ -514,8 +514,8 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip,
-                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip, LoadIcon(res::IDI_IDLE),
+                                   res::IDR_TRAY_MENU));
     EXPECT_TRUE(WaitUntil([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); }))
         << "Qt did not put the icon on the StatusNotifierItem host";
 
