@@ -1,7 +1,7 @@
 // The main window: the settings form, owner of the tray icon, the POP3 client
 // and the check cycle. Its members are defined in app/, one file per behaviour:
 // MailCheckDlg.cpp (construction, initialisation, routing), _Exchange.cpp,
-// _LoadSaveSettings.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the routing
+// _LoadSaveSettings.cpp, _Notes.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the routing
 // to the check cycle, app/CheckCycle.h), _StartInTray.cpp.
 #pragma once
 
@@ -47,6 +47,9 @@ public: // reached by the routing table, and by tests
     afx::LRESULT OnTrayNotify(afx::WPARAM wParam, afx::LPARAM lParam);
     // WM_INSTANCE_REQUEST: a later start's request (wParam, framework/Instance.h).
     afx::LRESULT OnInstanceRequest(afx::WPARAM wParam, afx::LPARAM lParam);
+
+    // The notes under the server and password fields, for what the form holds now.
+    void ShowNotes();
 
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.

@@ -1,5 +1,6 @@
 // The exchange between the settings form and the Settings record: one list for
-// both directions, in this order.
+// both directions, in this order; the notes under the fields follow what the form
+// holds.
 #include "app/MailCheckDlg.h"
 
 #include "framework/DataExchange.h"
@@ -15,4 +16,6 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, res::IDC_MINUTES, m_nCheckMinutes);
     DDV_MinMaxInt(pDX, m_nCheckMinutes, res::kMinCheckMinutes, res::kMaxCheckMinutes);
     DDX_Check(pDX, res::IDC_PLAY_SOUND, m_bPlaySound);
+    if (!pDX->HasFailed())
+        ShowNotes();
 }

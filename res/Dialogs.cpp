@@ -26,7 +26,7 @@ constexpr unsigned kNote = kControl | kSsLeft | kSsNoPrefix;
 // The main window, which is also the settings form.
 template <Language L>
 constexpr DialogControl kMainControls[] = {
-    {IDC_STATIC, ControlClass::Static, TemplateText(L, IDS_FORM_TITLE), 0, 7, 7, 62, 8, kLabel, 0,
+    {IDC_STATIC, ControlClass::Static, TemplateText(L, IDS_FORM_TITLE), 0, 7, 7, 110, 8, kLabel, 0,
      0, 0},
     {IDC_STATIC, ControlClass::Static, TemplateText(L, IDS_CHECK_EVERY), 0, 24, 23, 68, 8, kLabel,
      0, 0, 0},
@@ -56,11 +56,11 @@ constexpr DialogControl kMainControls[] = {
     {IDC_PASSWORD, ControlClass::Edit, "", 0, 41, 167, 138, 12, kField | kEsPassword, kExStaticEdge,
      0, 0},
     {IDC_PASSWORD_NOTE, ControlClass::Static, "", 0, 41, 181, 138, 24, kNote, 0, 0, 0},
-    {IDC_HIDE_AND_CHECK, ControlClass::Button, TemplateText(L, IDS_HIDE_AND_CHECK), 0, 47, 227, 63,
+    {IDC_HIDE_AND_CHECK, ControlClass::Button, TemplateText(L, IDS_HIDE_AND_CHECK), 0, 24, 227, 86,
      13, kControl | kTabStop | kBsDefPushButton, 0, 0, 0},
     {static_cast<int>(IDOK), ControlClass::Button, TemplateText(L, IDS_EXIT), 0, 116, 227, 63, 13,
      kControl | kTabStop | kBsPushButton, 0, 0, 0},
-    {IDC_PLAY_SOUND, ControlClass::Button, TemplateText(L, IDS_PLAY_SOUND), 0, 76, 208, 103, 10,
+    {IDC_PLAY_SOUND, ControlClass::Button, TemplateText(L, IDS_PLAY_SOUND), 0, 41, 208, 138, 10,
      kControl | kTabStop | kBsAutoCheckBox | kBsFlat, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "", 0, 7, 16, 172, 1, kRule, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "", 0, 24, 65, 155, 1, kRule, 0, 0, 0},

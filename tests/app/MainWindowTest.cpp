@@ -485,6 +485,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
                       hideAndCheck(window);
                       EXPECT_EQ(window.m_strPassword, kStored.c_str()) << "handed to the check";
                       EXPECT_EQ(Shown(res::IDC_PASSWORD), kStored) << "and in the form";
+                      EXPECT_EQ(Shown(res::IDC_PASSWORD_NOTE), "") << "nothing held back now";
                   },
                   kStored,
                   {"Unprotect failed for now", "Unprotect asking"}},
@@ -516,6 +517,11 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
 
         Run([&](CMailCheckDlg& window) {
             EXPECT_EQ(Shown(res::IDC_PASSWORD), "");
+            // The field is empty; the note under it says why, unless nothing is stored.
+            EXPECT_EQ(Shown(res::IDC_PASSWORD_NOTE),
+                      c.damaged ? ""
+                                : "A password is stored, but the keyring is locked. Hide and "
+                                  "Check unlocks it.");
             c.user(window);
             Choose(window, afx::IDOK);
         });

@@ -1,6 +1,6 @@
 // The Win32 backend's dialog font under Wine: the templates' face where the system
 // has it, the system's message font where it does not, and in either case every
-// text of the program's dialogs fits the control that shows it.
+// text of the program's dialogs fits the control that shows it, in each language.
 #include "framework/Resource.h"
 #include "framework/win32/Win32Dialog.h"
 #include "res/Resource.h"
@@ -12,6 +12,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -123,13 +124,20 @@ std::vector<std::string> Misfits(::HWND dialog) {
     return misfits;
 }
 
-class Win32DialogFont : public ::testing::TestWithParam<unsigned> {
+// A dialog in a language of the program's.
+using Param = std::tuple<unsigned, afx::Language>;
+
+class Win32DialogFont : public ::testing::TestWithParam<Param> {
 protected:
     static void SetUpTestSuite() {
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
         ::InitCommonControlsEx(&controls);
     }
-    const afx::DialogTemplate& Template() const { return *afx::FindDialogResource(GetParam()); }
+    void SetUp() override { afx::SetResourceLanguage(std::get<1>(GetParam())); }
+    void TearDown() override { afx::SetResourceLanguage(afx::Language::English); }
+    const afx::DialogTemplate& Template() const {
+        return *afx::FindDialogResource(std::get<0>(GetParam()));
+    }
 };
 
 TEST_P(Win32DialogFont, TheTemplatesFaceIsInstalledAndEveryTextFits) {
@@ -152,10 +160,13 @@ TEST_P(Win32DialogFont, AMissingFaceGivesTheMessageFontAndEveryTextStillFits) {
     EXPECT_EQ(Misfits(dialog.Get()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(ProgramDialogs, Win32DialogFont,
-                         ::testing::Values(res::IDD_MAIN, res::IDD_ABOUTBOX),
-                         [](const ::testing::TestParamInfo<unsigned>& param) {
-                             return param.param == res::IDD_MAIN ? "Main" : "About";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ProgramDialogs, Win32DialogFont,
+    ::testing::Combine(::testing::Values(res::IDD_MAIN, res::IDD_ABOUTBOX),
+                       ::testing::Values(afx::Language::English, afx::Language::German)),
+    [](const ::testing::TestParamInfo<Param>& param) {
+        return std::string(std::get<0>(param.param) == res::IDD_MAIN ? "Main" : "About") +
+               (std::get<1>(param.param) == afx::Language::English ? "English" : "German");
+    });
 
 } // namespace
