@@ -6,6 +6,7 @@
 #include "framework/Network.h"
 #include "framework/Power.h"
 #include "framework/Resource.h"
+#include "res/Charset.h"
 #include "res/Resource.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/FakeDialog.h"
@@ -540,9 +541,8 @@ TEST_F(CheckCycle, TheBoxAndTheTipSpeakTheLanguageInEffect) {
         ScriptedServer server(Mailbox(3));
         Aim(server.Port());
         Check();
-        EXPECT_EQ(LastTip(), "Mobrik - 3 Nachrichten, gepr\xC3\xBC"
-                             "ft 14:02, unverschl\xC3\xBC"
-                             "sselt");
+        EXPECT_EQ(LastTip(),
+                  "Mobrik - 3 Nachrichten, gepr" RES_UUML "ft 14:02, unverschl" RES_UUML "sselt");
     }
     RefusingPort refusing;
     Aim(refusing.Port());
@@ -550,11 +550,9 @@ TEST_F(CheckCycle, TheBoxAndTheTipSpeakTheLanguageInEffect) {
     afx::SetResourceLanguage(afx::Language::English);
     ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
     EXPECT_EQ(fake::MessageBoxes().shown[0].caption, "'Mobrik?' Verbindungsfehler");
-    EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Keine Verbindung zum Server m\xC3\xB6"
-                                                  "glich\n"
+    EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Keine Verbindung zum Server m" RES_OUML "glich\n"
                                                   "Auf diesem Port des Servers antwortet nichts.");
-    EXPECT_EQ(LastTip(), "Mobrik - Keine Verbindung zum Server m\xC3\xB6"
-                         "glich (14:02)");
+    EXPECT_EQ(LastTip(), "Mobrik - Keine Verbindung zum Server m" RES_OUML "glich (14:02)");
 }
 
 TEST_F(CheckCycle, CheckNowChecksAtOnceAndArmsFirstWhenNothingIsArmed) {

@@ -4,6 +4,7 @@
 #include "framework/App.h"
 #include "framework/DataExchange.h"
 #include "framework/Resource.h"
+#include "res/Charset.h"
 #include "res/Resource.h"
 #include "settings/SettingsStore.h"
 #include "tests/fakes/EventLog.h"
@@ -89,8 +90,7 @@ TEST_F(SettingsForm, TheServerNoteSaysWhenThePasswordCrossesTheNetworkInTheClear
     EXPECT_TRUE(form.UpdateData(FALSE));
     afx::SetResourceLanguage(afx::Language::English);
     EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text,
-              "Unverschl\xC3\xBC"
-              "sselt: Das Passwort geht im Klartext durchs Netz.");
+              "Unverschl" RES_UUML "sselt: Das Passwort geht im Klartext durchs Netz.");
 
     SetUp();
     Type("pop.example.org", "someone", "pw", "0", afx::BST_UNCHECKED);

@@ -159,7 +159,7 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
         EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
         ::RECT client{};
         ::GetClientRect(window, &client);
-        const ::RECT size = Pixels(d, 0, 0, 186, 201);
+        const ::RECT size = Pixels(d, 0, 0, form.cx, form.cy);
         EXPECT_EQ(client.right, size.right);
         EXPECT_EQ(client.bottom, size.bottom);
         MONITORINFO monitor{};

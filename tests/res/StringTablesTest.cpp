@@ -4,6 +4,7 @@
 #include "res/StringTables.h"
 #include "framework/Resource.h"
 #include "mailcheck/Pop3Client.h"
+#include "res/Charset.h"
 #include "res/Failures.h"
 #include "res/Resource.h"
 
@@ -96,13 +97,8 @@ TEST(StringTables, TheTemplatesAndTheMenuSpeakTheLanguageInEffect) {
         const char* checkNow;
     };
     for (const Case& c : {Case{Language::English, "About Mobrik", "&Hide and Check", "&Check Now"},
-                          Case{Language::German,
-                               "Info \xC3\xBC"
-                               "ber Mobrik",
-                               "&Verbergen und pr\xC3\xBC"
-                               "fen",
-                               "&Jetzt pr\xC3\xBC"
-                               "fen"}}) {
+                          Case{Language::German, "Info " RES_UUML "ber Mobrik",
+                               "&Verbergen und pr" RES_UUML "fen", "&Jetzt pr" RES_UUML "fen"}}) {
         SCOPED_TRACE(NameOf(c.language));
         afx::SetResourceLanguage(c.language);
         const afx::DialogTemplate* about = afx::FindDialogResource(res::IDD_ABOUTBOX);
@@ -158,8 +154,7 @@ TEST(StringTables, TheClientsFailuresAreShownInTheLanguageInEffect) {
     afx::SetResourceLanguage(Language::English);
     EXPECT_EQ(twoLines, "Sichere Verbindung fehlgeschlagen\n"
                         "Das Zertifikat des Servers ist abgelaufen.");
-    EXPECT_EQ(unknown, "Keine Verbindung zum Server m\xC3\xB6"
-                       "glich\nsomething new")
+    EXPECT_EQ(unknown, "Keine Verbindung zum Server m" RES_OUML "glich\nsomething new")
         << "a line the table lacks is shown as it is";
 }
 
