@@ -81,6 +81,11 @@ constexpr Route kRoutes[] = {
          dlg.m_checkCycle.OnCheckDone(wParam);
          return 0;
      }},
+    {res::WM_TLS_PROBE_DONE, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
+         dlg.OnTlsProbeDone(wParam);
+         return 0;
+     }},
     {res::WM_TRAY_NOTIFY, 0,
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
          return dlg.OnTrayNotify(wParam, lParam);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/CheckCycle.h"
+#include "app/TlsProbe.h"
 #include "framework/Dialog.h"
 #include "tray/TrayIcon.h"
 
@@ -50,6 +51,11 @@ public: // reached by the routing table, and by tests
 
     // The notes under the server and password fields, for what the form holds now.
     void ShowNotes();
+    // Hide and Check with a server named without TLS, away from this machine: whether
+    // it answers securely on the POP3S port is asked, for the server note to offer.
+    void ProbeSecureServer();
+    // WM_TLS_PROBE_DONE: the probe's word, and the note it changes.
+    void OnTlsProbeDone(afx::WPARAM wParam);
 
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.
@@ -64,6 +70,7 @@ public: // reached by the routing table, and by tests
     CTrayIcon m_trayIcon;
     // The client, the reference count and the running check.
     app::CCheckCycle m_checkCycle;
+    app::CTlsProbe m_tlsProbe{*this};
 
 private:
     // The stored password could not be opened at the start for a reason that may

@@ -72,9 +72,11 @@ TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOn
     Cycle().m_nLastCount = 4;
     FillForm("pop.example.org", "anna", "pass word", "7", false);
     Window().OnHideAndCheck();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{
-                           "ShowWindow(0)", "KillTimer(1)", "SetTimer(1, 420000)", "KillTimer(4)",
-                           "Worker start(1035, 1)", "icon 134", "SetTimer(5, 250)"}))
+    // First the probe of the plain server's secure port, then the check.
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"Worker start(1038, 1)", "ShowWindow(0)", "KillTimer(1)",
+                                        "SetTimer(1, 420000)", "KillTimer(4)",
+                                        "Worker start(1035, 1)", "icon 134", "SetTimer(5, 250)"}))
         << "the first check begins at once, on the worker";
     EXPECT_FALSE(Window().IsWindowVisible());
     EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 420000u);
@@ -91,9 +93,10 @@ TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
     FillForm("pop.example.org", "anna", "pw", "2", true);
     Window().OnHideAndCheck();
     const std::vector<std::string> trace = Trace();
-    ASSERT_GE(trace.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 3),
-              (std::vector<std::string>{"ShowWindow(6)", "KillTimer(1)", "SetTimer(1, 120000)"}));
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4),
+              (std::vector<std::string>{"Worker start(1038, 1)", "ShowWindow(6)", "KillTimer(1)",
+                                        "SetTimer(1, 120000)"}));
     EXPECT_EQ(Cycle().GetServer(), "pop.example.org");
 }
 

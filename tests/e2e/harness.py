@@ -735,7 +735,7 @@ def exit_from_tray(ctx, icon):
     log("  the tray icon is gone")
 
 
-ABOUT_TITLE = r"^Info .+ber Mobrik$"
+ABOUT_TITLE = r"^About Mobrik$"
 
 
 def open_about(ctx):
