@@ -397,13 +397,15 @@ std::vector<std::string> Misfits(QWidget* window) {
         QString text;
         int needed = 0;
         if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
-            text = label->text();
-            const int oneLine = label->fontMetrics().horizontalAdvance(QString(text).remove('&'));
-            needed =
-                oneLine <= label->width() ? label->height() : label->heightForWidth(label->width());
-            if (needed > label->height() || oneLine > label->width() * 3)
-                misfits.push_back("\"" + text.toStdString() + "\": needs height " +
-                                  std::to_string(needed) + ", has " +
+            // A label that wraps needs the lines it wraps into; one that does not, its line.
+            const bool fits = label->wordWrap()
+                                  ? label->heightForWidth(label->width()) <= label->height()
+                                  : label->sizeHint().width() <= label->width();
+            if (!fits)
+                misfits.push_back("\"" + label->text().toStdString() + "\": needs " +
+                                  std::to_string(label->sizeHint().width()) + "x" +
+                                  std::to_string(label->heightForWidth(label->width())) + ", has " +
+                                  std::to_string(label->width()) + "x" +
                                   std::to_string(label->height()));
             continue;
         }

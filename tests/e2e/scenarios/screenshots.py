@@ -29,3 +29,16 @@ def screenshots(ctx):
         tray.watch(icon, {state}, ctx.period * 2 + 10)
         tray_shot(state)
     program.kill()
+
+
+@scenario("german-form-screenshot")
+def german_form_screenshot(ctx):
+    """The form alone, for a program started in a German session."""
+    args, program = ctx.args, ctx.program
+    os.makedirs(args.out, exist_ok=True)
+    program.start()
+    program.wait_fields(DEFAULTS, "the defaults")
+    path = os.path.join(args.out, f"{args.build}-form-de.png")
+    grab(path, *geometry_of(program.window))
+    log(f"  the German form: {path}")
+    program.kill()
