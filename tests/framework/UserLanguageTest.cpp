@@ -10,7 +10,6 @@
 TEST(UserLanguage, IsThePlatformsUiLanguage) {
     const char* expected = std::getenv("MOBRIK_EXPECT_LANGUAGE");
     ASSERT_NE(expected, nullptr) << "the test names the language it runs in";
-    EXPECT_EQ(afx::GetUserUiLanguage(), std::string(expected) == "German"
-                                            ? afx::Language::German
-                                            : afx::Language::English);
+    EXPECT_EQ(afx::GetUserUiLanguage(),
+              std::string(expected) == "German" ? afx::Language::German : afx::Language::English);
 }
