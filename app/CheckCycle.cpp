@@ -70,11 +70,11 @@ CString TipAfter(const CheckResult& result, bool bPlain) {
     if (result.nCount >= 0) {
         AfxFormatString2(tip, result.nCount == 1 ? res::IDS_TIP_ONE_MESSAGE : res::IDS_TIP_MESSAGES,
                          std::to_string(result.nCount).c_str(), time);
-        if (bPlain) {
-            const CString counted = tip;
-            AfxFormatString2(tip, res::IDS_TIP_NOT_ENCRYPTED, counted, "");
-        }
-        return tip;
+        // The count comes first: the note only where the tip still holds it.
+        CString noted;
+        if (bPlain)
+            AfxFormatString2(noted, res::IDS_TIP_NOT_ENCRYPTED, tip, "");
+        return bPlain && noted.View().size() <= kTipLength ? noted : tip;
     }
     const std::string shownFailure = res::ShownFailure(result.strError.View());
     std::string_view failure = shownFailure;

@@ -547,6 +547,18 @@ TEST_F(CheckCycle, TheBoxAndTheTipSpeakTheLanguageInEffect) {
         EXPECT_EQ(LastTip(),
                   "Mobrik - 3 Nachrichten, gepr" RES_UUML "ft 14:02, unverschl" RES_UUML "sselt");
     }
+    {
+        // The longest count: the note only where the tip still holds it.
+        ScriptedServer server(Mailbox(2147483647));
+        Aim(server.Port());
+        Check();
+        const std::string tip = LastTip();
+        EXPECT_LE(tip.size(), 63u);
+        EXPECT_TRUE(tip.starts_with("Mobrik - 2147483647 Nachrichten, gepr" RES_UUML "ft 14:02"))
+            << tip;
+        EXPECT_TRUE(tip.ends_with("14:02") || tip.ends_with(", unverschl" RES_UUML "sselt"))
+            << "the note whole or not at all: " << tip;
+    }
     RefusingPort refusing;
     Aim(refusing.Port());
     Check();

@@ -1,4 +1,5 @@
-// The server note's probe against a real Dovecot (tests/fixtures/with-dovecot.sh
+// The server note's probe, and the tip of a check over TLS, against a real Dovecot
+// (tests/fixtures/with-dovecot.sh
 // --tls, whose pop3s port shows a valid certificate on 127.0.0.1, an expired one on
 // 127.0.0.2, one for another host on 127.0.0.3, one from an untrusted authority on
 // 127.0.0.4): only a certificate the check would take counts as secure. The probe
@@ -6,6 +7,7 @@
 #include "app/TlsProbe.h"
 #include "framework/Wnd.h"
 #include "res/Resource.h"
+#include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeWnd.h"
 #include "tests/fakes/FakeWorker.h"
@@ -85,6 +87,30 @@ TEST_F(TlsProbe, AProbeOfAnotherHostStopsTheOneAskingAndItsWordIsNotTaken) {
     EXPECT_EQ(window.told, (std::vector<afx::BOOL>{afx::FALSE, afx::TRUE}));
     EXPECT_FALSE(probe.IsSecure("127.0.0.1")) << "the stopped probe's word is not taken";
     EXPECT_FALSE(probe.IsSecure("127.0.0.2"));
+}
+
+// A check that counted over TLS says nothing of encryption; the same mailbox reached
+// without TLS is "not encrypted".
+class SecureCheck : public checkcycle_test::MainWindowTest {};
+
+TEST_F(SecureCheck, OnlyTheTipOfACheckWithoutTlsSaysNotEncrypted) {
+    const char* user = std::getenv("MOBRIK_DOVECOT_USER");
+    const char* password = std::getenv("MOBRIK_DOVECOT_PASSWORD");
+    ASSERT_TRUE(user && password);
+    const std::string pop3s = std::to_string(PortOf("MOBRIK_DOVECOT_POP3S_PORT"));
+    const std::string plain = std::to_string(PortOf("MOBRIK_DOVECOT_PORT"));
+    struct Case {
+        std::string server;
+        const char* tipEnd;
+    };
+    for (const Case& c : {Case{"pop3s://127.0.0.1:" + pop3s, "checked 14:02"},
+                          Case{"127.0.0.1:" + plain, "checked 14:02, not encrypted"}}) {
+        SCOPED_TRACE(c.server);
+        Cycle().Arm(c.server.c_str(), 110, user, password, 1, app::kFirstCheckDelayMs);
+        Check();
+        const std::string tip = LastTip();
+        EXPECT_TRUE(tip.starts_with("Mobrik - ") && tip.ends_with(c.tipEnd)) << tip;
+    }
 }
 
 } // namespace
