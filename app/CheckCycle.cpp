@@ -1,5 +1,7 @@
 #include "app/CheckCycle.h"
 
+#include "app/NewMailText.h"
+
 #include "framework/DataExchange.h"
 #include "framework/Kernel.h"
 #include "framework/Network.h"
@@ -13,6 +15,7 @@
 #include "res/Resource.h"
 #include "tray/TrayIcon.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -28,27 +31,104 @@ namespace app {
 struct CCheckCycle::Job {
     CPop3Client client;
     CheckResult result;
+    // The reference: the last successful check's count, and what else it saw (null:
+    // nothing; immutable, shared with the window's thread).
+    int nLastCount = 0;
+    std::shared_ptr<const MailboxRecord> last;
+
+    // The cache's record of the account is read first (the first check for it).
+    bool bLoadRecord = false;
+    BOOL bShowSenders = FALSE;    // whether TOP is asked for the newest new messages
+    std::vector<int> newMessages; // the new messages' numbers, for TOP
 
     void Run() {
+        if (bLoadRecord) {
+            result.bRecordLoaded = TRUE;
+            result.loaded = LoadRecord(client.GetServer(), client.GetUser());
+            if (result.loaded) {
+                last = result.loaded;
+                nLastCount = last->nCount;
+            }
+        }
         result.bConnected = client.Connect();
         if (!result.bConnected)
             result.strError = client.GetError();
         // After a failed Connect the client is not logged in: -1, which is never new mail.
-        result.nCount = client.Stat();
+        long long size = -1;
+        result.nCount = client.Stat(size);
         if (result.bConnected && result.nCount < 0)
             result.strError = client.GetError();
+        if (result.nCount >= 0)
+            Compare(size);
+        if (bShowSenders && !newMessages.empty())
+            AskSenders(newMessages);
         client.Quit();
+        // The cycle's account keeps the one copy that the next check needs.
+        client.ForgetPassword();
+        SecureWipeStack();
+    }
+
+    // Count and size as before: nothing is new, and nothing more is asked. Otherwise
+    // the ids decide, or the count where the server lists none.
+    void Compare(long long size) {
+        const int count = result.nCount;
+        if (last && count == last->nCount && size >= 0 && size == last->nSize)
+            return;
+        std::vector<std::uint64_t> ids;
+        const CPop3Client::UidlResult listed = client.Uidl(ids);
+        if (listed == CPop3Client::UidlResult::Failed) {
+            // The connection is gone: no count, so the reference stays.
+            result.nCount = -1;
+            result.strError = client.GetError();
+            return;
+        }
+        auto record = std::make_shared<MailboxRecord>();
+        record->strServer = client.GetServer();
+        record->strUser = client.GetUser();
+        record->nCount = count;
+        record->nSize = size;
+        if (listed == CPop3Client::UidlResult::Listed && last && last->bHasIds) {
+            // The new ones' numbers, in the server's order (1 the oldest), for TOP.
+            for (std::size_t at = 0; at < ids.size(); ++at)
+                if (!std::binary_search(last->ids.begin(), last->ids.end(), ids[at]))
+                    newMessages.push_back(static_cast<int>(at) + 1);
+        } else {
+            newMessages = NumbersAbove(nLastCount, count);
+        }
+        result.nNew = listed == CPop3Client::UidlResult::Listed && last && last->bHasIds
+                          ? static_cast<int>(newMessages.size())
+                          : (count > nLastCount ? count - nLastCount : 0);
+        if (listed == CPop3Client::UidlResult::Listed) {
+            std::sort(ids.begin(), ids.end());
+            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+            record->bHasIds = true;
+            record->ids = std::move(ids);
+        }
+        // Written here, off the window's thread: a long list takes its time to disk.
+        SaveRecord(*record);
+        result.record = std::move(record);
+    }
+
+    // Who wrote the newest of the new messages (their numbers in the server's
+    // order). A failed TOP leaves its message out; after one that lost the
+    // connection the client is logged out, and the rest fail without a word sent.
+    void AskSenders(const std::vector<int>& numbers) {
+        for (const int number : SendersToAsk(numbers)) {
+            CString header;
+            if (client.Top(number, header))
+                result.senders.push_back(mailcheck::ReadMailHeader(header.View()));
+        }
     }
 };
 
 namespace {
 
-// "N new message(s) on SERVER", on the tray icon's behalf.
-void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer) {
+// "N new message(s) on SERVER" and who wrote (NewMailText.h), on the tray icon's behalf.
+void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& strServer,
+                   const std::vector<mailcheck::MailSender>& senders) {
     CString title;
     title.LoadString(res::IDS_NEW_MAIL_TITLE);
-    CString text;
-    AfxFormatString2(text, res::IDS_NEW_MAIL_TEXT, std::to_string(nNewMessages).c_str(), strServer);
+    const CString text = NewMailText(nNewMessages, strServer, senders);
     ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text);
 }
 
@@ -91,9 +171,9 @@ CString TipAfter(const CheckResult& result, bool bPlain) {
 } // namespace
 
 CCheckCycle::CCheckCycle(CWnd& window, CTrayIcon& trayIcon, const BOOL& bPlaySound,
-                         const HICON& hNotificationIcon)
+                         const BOOL& bShowSenders, const HICON& hNotificationIcon)
     : m_window(window), m_trayIcon(trayIcon), m_bPlaySound(bPlaySound),
-      m_hNotificationIcon(hNotificationIcon) {}
+      m_bShowSenders(bShowSenders), m_hNotificationIcon(hNotificationIcon) {}
 
 CCheckCycle::~CCheckCycle() {
     // The window is gone by now: the check's socket is let go at once, without a
@@ -113,6 +193,7 @@ void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUse
     }
     m_bArmed = TRUE;
     m_bSkippedOffline = FALSE;
+    TakeReferenceFor(strServer, strUser);
     m_strServer = strServer;
     m_nPort = nPort;
     m_strUser = strUser;
@@ -129,13 +210,41 @@ void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUse
         m_window.SetTimer(FIRST_CHECK_TIMER, nFirstCheckDelayMs, nullptr);
 }
 
+void CCheckCycle::TakeReferenceFor(const CString& strServer, const CString& strUser) {
+    if (m_bReferenceFor && strServer == m_strReferenceServer && strUser == m_strReferenceUser)
+        return;
+    // Another account starts afresh, unless the cache knows it.
+    if (m_bReferenceFor) {
+        m_nLastCount = 0;
+        m_record.reset();
+        m_bUnseen = FALSE;
+    }
+    m_bReferenceFor = TRUE;
+    m_strReferenceServer = strServer;
+    m_strReferenceUser = strUser;
+    // Read by the next check, off the window's thread: a long list takes its time.
+    m_bRecordToLoad = TRUE;
+}
+
+void CCheckCycle::MarkSeen() {
+    const BOOL bWasUnseen = m_bUnseen;
+    m_bUnseen = FALSE;
+    // A check under way shows its own result.
+    if (!bWasUnseen || m_bCheckRunning)
+        return;
+    m_window.KillTimer(REVERT_TIMER);
+    ShowIcon(res::IDI_IDLE);
+}
+
 BOOL CCheckCycle::OnTimer(UINT_PTR nIDEvent) {
     switch (nIDEvent) {
     case CHECK_TIMER:
         BeginCheck();
         return TRUE;
     case REVERT_TIMER:
-        ShowIcon(res::IDI_IDLE);
+        // New mail shown since stays until it is seen.
+        if (!m_bUnseen)
+            ShowIcon(res::IDI_IDLE);
         m_window.KillTimer(REVERT_TIMER);
         return TRUE;
     case FIRST_CHECK_TIMER:
@@ -215,6 +324,10 @@ void CCheckCycle::BeginCheck() {
     auto job = std::make_shared<Job>();
     job->client.SetServer(m_strServer, m_nPort);
     job->client.SetCredentials(m_strUser, m_strPassword);
+    job->nLastCount = m_nLastCount;
+    job->last = m_record;
+    job->bLoadRecord = m_bRecordToLoad != FALSE;
+    job->bShowSenders = m_bShowSenders;
     m_job = job;
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {
@@ -273,13 +386,24 @@ void CCheckCycle::FinishCheck() {
                             MB_ICONERROR);
     }
 
+    if (result.bRecordLoaded) {
+        m_bRecordToLoad = FALSE;
+        if (result.loaded) {
+            m_record = result.loaded;
+            m_nLastCount = result.loaded->nCount;
+        }
+    }
     const int count = result.nCount;
-    if (count > m_nLastCount) {
+    if (count >= 0 && result.nNew > 0) {
+        m_bUnseen = TRUE;
         ShowIcon(res::IDI_NEW_MAIL);
-        NotifyNewMail(m_window, m_hNotificationIcon, count - m_nLastCount, strServer);
+        NotifyNewMail(m_window, m_hNotificationIcon, result.nNew, strServer, result.senders);
         if (m_bPlaySound)
             PlaySound(MAKEINTRESOURCE(static_cast<WORD>(res::IDR_NEW_MAIL_WAVE)),
                       nullptr /* the program's own module */, SND_RESOURCE | SND_ASYNC);
+    } else if (m_bUnseen) {
+        // Mail the user has not seen yet is still there to see: no flash of "none".
+        ShowIcon(res::IDI_NEW_MAIL);
     } else {
         m_window.SetTimer(REVERT_TIMER, kRevertMs, nullptr);
         ShowIcon(res::IDI_NO_NEW_MAIL);
@@ -288,6 +412,8 @@ void CCheckCycle::FinishCheck() {
     // reference: mail already seen is not announced again when the server is back.
     if (count >= 0) {
         m_nLastCount = count;
+        if (result.record)
+            m_record = result.record;
         m_strToldFailure.Empty();
     }
     m_trayIcon.SetTip(TipAfter(result, bPlain));
@@ -304,7 +430,7 @@ void CCheckCycle::Abandon() {
     m_nAnimationFrame = 0;
     m_bResultArrived = FALSE;
     m_bCheckRunning = FALSE;
-    ShowIcon(res::IDI_IDLE);
+    ShowIcon(m_bUnseen ? res::IDI_NEW_MAIL : res::IDI_IDLE);
 }
 
 void CCheckCycle::ShowIcon(unsigned iconId) {

@@ -2,15 +2,22 @@
 // animates the tray icon by ANIMATION_TIMER while the mailbox is asked on a worker
 // thread, and the count it brings back, against the previous one, decides between
 // the new-mail icon (with the desktop notification and the sound) and the
-// no-new-mail icon that REVERT_TIMER undoes. The window routes its timers and the
+// no-new-mail icon that REVERT_TIMER undoes. New mail is told by the messages' unique
+// ids where the server lists them (by the count where not), against what the last
+// successful check saw, which the user's cache keeps across a restart; its icon
+// stays until the user has seen it (MarkSeen). The window routes its timers and the
 // worker's message here; only the window's thread calls in.
 #pragma once
 
+#include "app/MailboxRecord.h"
 #include "framework/String.h"
 #include "framework/Types.h"
 #include "framework/Worker.h"
 
+#include "mailcheck/MailHeader.h"
+
 #include <memory>
+#include <vector>
 
 class CTrayIcon;
 namespace afx {
@@ -43,15 +50,25 @@ struct CheckResult {
     afx::BOOL bConnected = afx::FALSE;
     int nCount = -1;       // -1: no count
     afx::CString strError; // the client's failure text, when there is one
+    int nNew = 0;          // the messages that are new
+    // What the check saw, when it differs from what the one before saw.
+    std::shared_ptr<const MailboxRecord> record;
+    // The cache was read for the account (first check for it), and what it held.
+    afx::BOOL bRecordLoaded = afx::FALSE;
+    std::shared_ptr<const MailboxRecord> loaded;
+    // Who wrote the newest new messages, newest first; what TOP could not tell is
+    // left out.
+    std::vector<mailcheck::MailSender> senders;
 };
 
 class CCheckCycle {
 public:
     // The window whose timers, boxes and notifications the cycle uses; its tray icon;
-    // the Settings record's sound switch, read when new mail is found; the icon the
-    // notification shows.
+    // the Settings record's sound switch, read when new mail is found; its switch
+    // for senders and subjects, read when a check begins; the icon the notification
+    // shows.
     CCheckCycle(afx::CWnd& window, CTrayIcon& trayIcon, const afx::BOOL& bPlaySound,
-                const afx::HICON& hNotificationIcon);
+                const afx::BOOL& bShowSenders, const afx::HICON& hNotificationIcon);
     // A check in flight is abandoned; its thread is given kAbandonWaitMs to let go.
     ~CCheckCycle();
     CCheckCycle(const CCheckCycle&) = delete;
@@ -82,8 +99,17 @@ public:
     const afx::CString& GetUser() const { return m_strUser; }
     const afx::CString& GetPassword() const { return m_strPassword; }
 
-    // The count of the last check that got one; 0 before the first.
+    // The user has seen the new mail (a click on the tray icon or the notification,
+    // Open Mail, Show/Hide): the new-mail icon goes, and the next check that finds
+    // nothing new shows the no-new-mail icon again.
+    void MarkSeen();
+    afx::BOOL IsNewMailUnseen() const { return m_bUnseen; }
+
+    // The count of the last check that got one; 0 before the first (or the cache's,
+    // for the account).
     int m_nLastCount = 0;
+    // What the last successful check saw beyond its count; null before the first.
+    std::shared_ptr<const MailboxRecord> m_record;
 
     struct Job; // one check, shared with its worker thread
 
@@ -96,10 +122,14 @@ private:
     void FinishCheck();
     void ShowIcon(unsigned iconId);
     void Abandon();
+    // The reference for this account: kept when it is the one before, else the
+    // cache's record of it (read by the next check), else afresh.
+    void TakeReferenceFor(const afx::CString& strServer, const afx::CString& strUser);
 
     afx::CWnd& m_window;
     CTrayIcon& m_trayIcon;
     const afx::BOOL& m_bPlaySound;
+    const afx::BOOL& m_bShowSenders;
     const afx::HICON& m_hNotificationIcon;
 
     afx::BOOL m_bArmed = afx::FALSE;
@@ -122,6 +152,13 @@ private:
     afx::BOOL m_bWatching = afx::FALSE; // sleep and the network are watched
     // A check was skipped for want of a network: its return brings one soon.
     afx::BOOL m_bSkippedOffline = afx::FALSE;
+    // New mail was shown and the user has not seen it yet.
+    afx::BOOL m_bUnseen = afx::FALSE;
+    // The reference is for this account (read from the cache at its first Arm).
+    afx::BOOL m_bReferenceFor = afx::FALSE;
+    afx::BOOL m_bRecordToLoad = afx::FALSE; // the next check reads the cache first
+    afx::CString m_strReferenceServer;
+    afx::CString m_strReferenceUser;
 };
 
 } // namespace app

@@ -104,13 +104,16 @@ bool IsCommand(WPARAM wParam, UINT command) {
 } // namespace
 
 CMailCheckDlg::CMailCheckDlg(CWnd* pParent)
-    : CDialog(res::IDD_MAIN, pParent), m_checkCycle(*this, m_trayIcon, m_bPlaySound, m_hIcon) {
+    : CDialog(res::IDD_MAIN, pParent),
+      m_checkCycle(*this, m_trayIcon, m_bPlaySound, m_bShowSenders, m_hIcon) {
     m_strServer = settings::kDefaultServer;
     m_strUser = settings::kDefaultUser;
     m_strPassword = settings::kDefaultPassword;
     m_nCheckMinutes = settings::kDefaultCheckMinutes;
     m_bPlaySound = settings::kDefaultPlaySound;
+    m_bShowSenders = settings::kDefaultShowSenders;
     m_hIcon = LoadIcon(res::IDI_APP);
+    m_trayIcon.SetOnClick([this] { m_checkCycle.MarkSeen(); });
 }
 
 CMailCheckDlg::~CMailCheckDlg() = default;
@@ -190,6 +193,7 @@ void CMailCheckDlg::OnClose() {
 }
 
 void CMailCheckDlg::OnShowHide() {
+    m_checkCycle.MarkSeen();
     if (ShowWindow(SW_SHOW))
         OnHideAndCheck();
 }

@@ -21,6 +21,7 @@ public:
     afx::CString m_strPassword;
     int m_nCheckMinutes;
     afx::BOOL m_bPlaySound;
+    afx::BOOL m_bShowSenders;
 
 protected:
     void DoDataExchange(afx::CDataExchange* pDX) override;

@@ -16,6 +16,7 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, res::IDC_MINUTES, m_nCheckMinutes);
     DDV_MinMaxInt(pDX, m_nCheckMinutes, res::kMinCheckMinutes, res::kMaxCheckMinutes);
     DDX_Check(pDX, res::IDC_PLAY_SOUND, m_bPlaySound);
+    DDX_Check(pDX, res::IDC_SHOW_SENDERS, m_bShowSenders);
     if (!pDX->HasFailed())
         ShowNotes();
 }

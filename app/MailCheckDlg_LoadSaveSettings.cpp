@@ -13,14 +13,16 @@ void CMailCheckDlg::LoadSettings() {
     m_strPassword = record.password;
     m_nCheckMinutes = record.checkMinutes;
     m_bPlaySound = record.playSound;
+    m_bShowSenders = record.showSenders;
 }
 
 void CMailCheckDlg::SaveSettings() {
     // An empty field over a pending password is no password the user typed.
     const BOOL bKeepPassword = m_bPasswordPending && m_strPassword.IsEmpty() ? TRUE : FALSE;
-    settings::SaveRecord(AfxGetApp(),
-                         {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound},
-                         bKeepPassword);
+    settings::SaveRecord(
+        AfxGetApp(),
+        {m_strServer, m_strUser, m_strPassword, m_nCheckMinutes, m_bPlaySound, m_bShowSenders},
+        bKeepPassword);
 }
 
 void CMailCheckDlg::OpenPendingPassword() {

@@ -2,6 +2,8 @@
 
 #include "framework/Resource.h"
 
+#include <utility>
+
 namespace afx {
 namespace {
 
@@ -27,6 +29,30 @@ const char* FindFrameworkString(UINT id) {
 }
 
 } // namespace
+
+CString& CString::operator=(const CString& other) {
+    if (this != &other) {
+        Wipe();
+        m_data = other.m_data;
+    }
+    return *this;
+}
+
+CString& CString::operator=(CString&& other) noexcept {
+    if (this != &other) {
+        Wipe();
+        m_data = std::move(other.m_data);
+        other.Wipe(); // a short text was copied, its bytes still in other's own buffer
+    }
+    return *this;
+}
+
+void CString::Wipe() noexcept {
+    // The spare bytes may hold an earlier, longer text: the whole buffer goes.
+    m_data.resize(m_data.capacity());
+    SecureWipe(m_data.data(), m_data.size());
+    m_data.clear();
+}
 
 CString& CString::operator+=(const CString& other) {
     m_data += other.m_data;

@@ -1,12 +1,46 @@
 // The system's 8-bit text: counted, copied by value, sent to the server byte for byte.
+// A password passes through it: every buffer it lets go is wiped first.
 #pragma once
 
 #include "framework/Types.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace afx {
+
+// Overwrites count bytes in a way the compiler may not leave out as a dead store
+// (Linux: sodium_memzero; Windows: SecureZeroMemory).
+void SecureWipe(void* bytes, std::size_t count);
+// Wipes kStackWipeBytes of the calling thread's stack below the caller's frame, where
+// the frames of the functions it called left copies, and the vector registers that
+// the C library's last copy of a short text went through: a later save of them (a
+// call that the dynamic linker binds saves all of them) would put it on the stack.
+constexpr std::size_t kStackWipeBytes = 32 * 1024;
+// Copies up to this size go through vector registers alone.
+constexpr std::size_t kRegisterCopyBytes = 256;
+void SecureWipeStack();
+
+namespace detail {
+
+// Wipes each block before it is freed, so that a text's earlier buffers (left when
+// it grows or is reassigned) keep none of it.
+template <class T> struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <class U>
+    WipingAllocator(const WipingAllocator<U>& /*other*/) noexcept {} // NOLINT: rebinding
+    T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
+    void deallocate(T* block, std::size_t count) noexcept {
+        SecureWipe(block, count * sizeof(T));
+        std::allocator<T>().deallocate(block, count);
+    }
+    friend bool operator==(const WipingAllocator&, const WipingAllocator&) { return true; }
+};
+
+} // namespace detail
 
 class CString {
 public:
@@ -14,10 +48,17 @@ public:
     CString(const char* text) : m_data(text ? text : "") {} // NOLINT: MFC converts implicitly
     CString(const char* bytes, std::size_t length) : m_data(bytes, length) {}
     explicit CString(std::string_view bytes) : m_data(bytes) {}
+    CString(const CString& other) = default;
+    // A short text stays in other's own buffer: other's end wipes it.
+    CString(CString&& other) noexcept = default;
+    CString& operator=(const CString& other);
+    CString& operator=(CString&& other) noexcept;
+    ~CString() { Wipe(); }
 
     int GetLength() const { return static_cast<int>(m_data.size()); }
     BOOL IsEmpty() const { return m_data.empty(); }
-    void Empty() { m_data.clear(); }
+    // Wiped, not only emptied.
+    void Empty() { Wipe(); }
 
     // NUL-terminated view, as MFC's LPCTSTR conversion.
     operator LPCTSTR() const { return m_data.c_str(); } // NOLINT: MFC converts implicitly
@@ -38,7 +79,10 @@ public:
     BOOL LoadString(UINT id);
 
 private:
-    std::string m_data;
+    // Every byte of the buffer, the text's and the spare ones, then empty.
+    void Wipe() noexcept;
+
+    std::basic_string<char, std::char_traits<char>, detail::WipingAllocator<char>> m_data;
 };
 
 } // namespace afx

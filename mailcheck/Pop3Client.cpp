@@ -3,6 +3,7 @@
 #include "mailcheck/ServerAddress.h"
 
 #include <climits>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -26,6 +27,28 @@ CString TlsFailureText(TlsFailure failure) {
 CString ConnectFailureText(ConnectFailure failure) {
     return WithReason(CPop3Client::kConnectFailed,
                       CPop3Client::kConnectFailureReasons[static_cast<std::size_t>(failure)]);
+}
+
+// The next run of digits of text from at on, at left after it; -1 when there is
+// none. A run beyond limit saturates there: a mailbox holds at least that much,
+// which is all a comparison with the previous check needs, and a number never turns
+// negative (-1 means none).
+long long ReadNumber(std::string_view text, std::size_t& at, long long limit) {
+    const auto first = text.find_first_of("0123456789", at);
+    if (first == std::string_view::npos) {
+        at = text.size();
+        return -1;
+    }
+    long long number = 0;
+    bool saturated = false;
+    for (at = first; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const int digit = text[at] - '0';
+        if (saturated || number > (limit - digit) / 10)
+            saturated = true;
+        else
+            number = number * 10 + digit;
+    }
+    return saturated ? limit : number;
 }
 
 } // namespace
@@ -109,23 +132,109 @@ BOOL CPop3Client::Connect() {
 }
 
 int CPop3Client::Stat() {
+    long long size = 0;
+    return Stat(size);
+}
+
+int CPop3Client::Stat(long long& nSize) {
+    nSize = -1;
     if (!SendCommand("STAT\r\n", STEP_STAT))
         return -1;
     const std::string_view text = m_strResponse.View();
-    const auto first = text.find_first_of("0123456789");
-    if (first == std::string_view::npos)
+    std::size_t at = 0;
+    const long long count = ReadNumber(text, at, INT_MAX);
+    if (count < 0)
         return -1;
-    // A run of digits beyond the signed 32-bit range saturates at 2147483647: the
-    // mailbox holds at least that many, which is all the comparison with the
-    // previous count needs, and a count never turns negative (-1 means failure).
-    int count = 0;
-    for (auto at = first; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const int digit = text[at] - '0';
-        if (count > (INT_MAX - digit) / 10)
-            return INT_MAX;
-        count = count * 10 + digit;
+    nSize = ReadNumber(text, at, LLONG_MAX);
+    return static_cast<int>(count);
+}
+
+CPop3Client::UidlResult CPop3Client::Uidl(std::vector<std::uint64_t>& ids) {
+    ids.clear();
+    const CString before = m_strError;
+    if (!SendCommand("UIDL\r\n", STEP_UIDL)) {
+        if (m_strError == kSocketError)
+            return UidlResult::Failed;
+        m_strError = before;
+        return UidlResult::Refused;
     }
-    return count;
+    bool tooMany = false;
+    CString line;
+    for (;;) {
+        if (!m_reader.ReadLine(m_socket, line) || line.View().empty()) {
+            // An empty line without its LF: the server closed mid-listing.
+            m_strError = kSocketError;
+            ids.clear();
+            return UidlResult::Failed;
+        }
+        std::string_view text = line.View();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.remove_suffix(1);
+        if (text == ".")
+            break;
+        // Dot-stuffing: a line of the listing that begins with a dot has one more.
+        if (!text.empty() && text.front() == '.')
+            text.remove_prefix(1);
+        // "n uid": the id is the second word; a line without one is skipped.
+        const auto numberEnd = text.find_first_of(" \t");
+        if (numberEnd == std::string_view::npos)
+            continue;
+        text.remove_prefix(numberEnd);
+        const auto uidBegin = text.find_first_not_of(" \t");
+        if (uidBegin == std::string_view::npos)
+            continue;
+        text.remove_prefix(uidBegin);
+        text = text.substr(0, text.find_first_of(" \t"));
+        if (ids.size() >= kMaxUidlEntries)
+            tooMany = true;
+        else
+            ids.push_back(UidHash(text));
+    }
+    if (tooMany) {
+        ids.clear();
+        return UidlResult::Refused;
+    }
+    return UidlResult::Listed;
+}
+
+std::uint64_t CPop3Client::UidHash(std::string_view uid) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char ch : uid) {
+        hash ^= static_cast<unsigned char>(ch);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+BOOL CPop3Client::Top(int nMessage, CString& header) {
+    header.Empty();
+    if (!SendCommand(CString("TOP ") + std::to_string(nMessage).c_str() + " 0\r\n", STEP_TOP))
+        return FALSE;
+    std::string block;
+    for (;;) {
+        CString line;
+        // An empty line: the server closed before the reply's end.
+        if (!m_reader.ReadLine(m_socket, line) || line.IsEmpty()) {
+            m_strError = kSocketError;
+            CloseSocket();
+            m_bLoggedIn = FALSE;
+            return FALSE;
+        }
+        std::string_view text = line.View();
+        if (text == ".\r\n" || text == ".\n")
+            break;
+        if (text.front() == '.')
+            text.remove_prefix(1);
+        // The reader cuts an over-long line: it still ends where it ended.
+        const bool ended = text.back() == '\n';
+        if (block.size() + text.size() + (ended ? 0 : 1) <= kMaxHeaderBlock) {
+            block += text;
+            if (!ended)
+                block += '\n';
+        }
+    }
+    header = CString(std::string_view(block));
+    return TRUE;
 }
 
 BOOL CPop3Client::Quit() {
@@ -168,6 +277,7 @@ BOOL CPop3Client::SendAccountCommand(const char* command, const CString& value, 
         m_strError = kStepFailures[step];
         return FALSE;
     }
+    // The PASS line and the texts it is built of are CStrings: wiped as they go.
     return SendCommand(CString(command) + value + "\r\n", step);
 }
 

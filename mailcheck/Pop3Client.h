@@ -1,5 +1,5 @@
 // The smallest part of POP3 (RFC 1939) that tells how many messages wait in one
-// mailbox: greeting, USER, PASS, STAT, QUIT over one connection. Every exchange
+// mailbox: greeting, USER, PASS, STAT, UIDL, QUIT over one connection. Every exchange
 // blocks until the server has answered or the step's deadline (framework/Socket.h)
 // has passed. Operations return a success flag (Stat: a count, -1 for failure) and
 // leave the text of a failure in GetError() for the caller to show; a success
@@ -11,7 +11,9 @@
 #include "mailcheck/ReplyLineReader.h"
 
 #include <atomic>
+#include <cstdint>
 #include <iterator>
+#include <vector>
 
 class CPop3Client {
 public:
@@ -27,15 +29,23 @@ public:
         STEP_RETR = 4,
         STEP_DELE = 5,
         STEP_QUIT = 6,
+        STEP_UIDL = 7,
+        STEP_TOP = 8,
         STEP_COUNT
     };
 
     // The error texts, as GetError() gives them. A reply that begins with "-ERR"
     // (byte for byte) fails its step with that step's text:
     static constexpr const char* kStepFailures[] = {
-        "Server didn't connect",        "Bad user name",   "Invalid username/password combination",
-        "STATus couldn't be retrieved", "RETRieve failed", "Could not DELEte message",
+        "Server didn't connect",
+        "Bad user name",
+        "Invalid username/password combination",
+        "STATus couldn't be retrieved",
+        "RETRieve failed",
+        "Could not DELEte message",
         "Error while QUITting",
+        "Unique IDs couldn't be listed",
+        "TOP failed",
     };
     static_assert(std::size(kStepFailures) == STEP_COUNT, "one failure text per PopStep");
     static constexpr const char* kCreateFailed = "Unable to create the socket.";
@@ -88,6 +98,8 @@ public:
     int GetPort() const { return m_nPort; }
     afx::CString GetUser() const { return m_strUser; }
     afx::CString GetPassword() const { return m_strPassword; }
+    // The password wiped from the client's memory: a later Connect sends an empty one.
+    void ForgetPassword() { m_strPassword.Empty(); }
     // The text of the last failure; empty before the first one.
     afx::CString GetError() const { return m_strError; }
 
@@ -108,13 +120,43 @@ public:
     // text for "-ERR"; -1 with the error text unchanged for a reply without a
     // digit (an empty one after the server closed, too). Never logs out.
     int Stat();
+    // The same, and the mailbox's size in octets, the run of digits after the count
+    // (-1 when the reply has none; saturating as the count does).
+    int Stat(long long& nSize);
+
+    // What UIDL brought back.
+    enum class UidlResult { Listed, Refused, Failed };
+    // Longest listing taken: a mailbox beyond it is told apart by its count alone.
+    static constexpr std::size_t kMaxUidlEntries = 1000000;
+    // UIDL without an argument: the listing's ids, each as UidHash gives it, in the
+    // order the server sent them; the whole listing within the step's deadline.
+    // Refused for "-ERR" (the command is optional: the error text unchanged) and for a
+    // listing of more than kMaxUidlEntries (read to its end all the same); Failed
+    // with kSocketError when not logged in, when a receive fails or when the server
+    // closes before the listing's end.
+    UidlResult Uidl(std::vector<std::uint64_t>& ids);
+    // A unique id as the check keeps it: 64 bits of FNV-1a over its bytes. A 100,000
+    // message mailbox is then 800 KB however long its ids; two ids of one mailbox
+    // share a hash with a chance of about 3 in 10^10.
+    static std::uint64_t UidHash(std::string_view uid);
+
+    // The most of a message's header block that Top keeps, in bytes.
+    static constexpr std::size_t kMaxHeaderBlock = 64 * 1024;
+    // TOP n 0: the header block of message n (1 the oldest), its lines as sent
+    // (dot-unstuffed, each ending in LF), into header; the whole reply is read within
+    // the step's deadline, and of a block beyond kMaxHeaderBlock the rest is read and
+    // dropped. FALSE with header empty: with the TOP failure text for "-ERR" (still
+    // logged in); with kSocketError when not logged in or when the reply fails or
+    // ends early, then logged out with the socket closed, so that nothing later is
+    // read out of step.
+    afx::BOOL Top(int nMessage, afx::CString& header);
     // QUIT and its reply, then the socket closes and the client is logged out,
     // whatever the reply. TRUE when not logged in (nothing sent) or when the reply
     // is not "-ERR"; FALSE with the QUIT failure text or kSocketError.
     afx::BOOL Quit();
-    // From any thread, while another runs Connect, Stat or Quit: the call under way
+    // From any thread, while another runs Connect, Stat, Top or Quit: the call under way
     // fails at once (its socket aborted, afx::CSocket::Abort), and so does every
-    // later Connect, Stat and Quit of this client, without a wait and nothing sent.
+    // later Connect, Stat, Top and Quit of this client, without a wait and nothing sent.
     // The owner's thread still closes the socket and may then destroy the client.
     void Abort();
 

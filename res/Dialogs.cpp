@@ -56,11 +56,13 @@ constexpr DialogControl kMainControls[] = {
     {IDC_PASSWORD, ControlClass::Edit, "", 0, 41, 167, 138, 12, kField | kEsPassword, kExStaticEdge,
      0, 0},
     {IDC_PASSWORD_NOTE, ControlClass::Static, "", 0, 41, 181, 138, 24, kNote, 0, 0, 0},
-    {IDC_HIDE_AND_CHECK, ControlClass::Button, TemplateText(L, IDS_HIDE_AND_CHECK), 0, 24, 227, 86,
+    {IDC_HIDE_AND_CHECK, ControlClass::Button, TemplateText(L, IDS_HIDE_AND_CHECK), 0, 24, 239, 86,
      13, kControl | kTabStop | kBsDefPushButton, 0, 0, 0},
-    {static_cast<int>(IDOK), ControlClass::Button, TemplateText(L, IDS_EXIT), 0, 116, 227, 63, 13,
+    {static_cast<int>(IDOK), ControlClass::Button, TemplateText(L, IDS_EXIT), 0, 116, 239, 63, 13,
      kControl | kTabStop | kBsPushButton, 0, 0, 0},
     {IDC_PLAY_SOUND, ControlClass::Button, TemplateText(L, IDS_PLAY_SOUND), 0, 41, 208, 138, 10,
+     kControl | kTabStop | kBsAutoCheckBox | kBsFlat, 0, 0, 0},
+    {IDC_SHOW_SENDERS, ControlClass::Button, TemplateText(L, IDS_SHOW_SENDERS), 0, 41, 221, 138, 10,
      kControl | kTabStop | kBsAutoCheckBox | kBsFlat, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "", 0, 7, 16, 172, 1, kRule, 0, 0, 0},
     {IDC_STATIC, ControlClass::Static, "", 0, 24, 65, 155, 1, kRule, 0, 0, 0},
@@ -79,7 +81,7 @@ constexpr DialogControl kAboutControls[] = {
 
 template <Language L>
 constexpr DialogTemplate kDialogs[] = {
-    {IDD_MAIN, true, TemplateText(L, IDS_MAIN_CAPTION), 0, 0, 186, 247,
+    {IDD_MAIN, true, TemplateText(L, IDS_MAIN_CAPTION), 0, 0, 186, 259,
      DialogFont{"Tahoma", 8, 0, false, 1},
      kPopup | kVisible | kCaption | kSysMenu | kMinimizeBox | kDsSetForeground | kDsModalFrame |
          kDsSetFont | kDsSysModal,

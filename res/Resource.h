@@ -13,6 +13,10 @@ constexpr unsigned IDD_MAIN = 102;
 constexpr unsigned IDS_ABOUTBOX = 101;
 constexpr unsigned IDS_NEW_MAIL_TITLE = 136;
 constexpr unsigned IDS_NEW_MAIL_TEXT = 137;
+// Below it, with "Show senders and subjects": one line for each of the newest new
+// messages ("%1: %2": who wrote, the subject), and how many more are new (%1)
+constexpr unsigned IDS_NEW_MAIL_SENDER = 150;
+constexpr unsigned IDS_NEW_MAIL_MORE = 151;
 // The tray icon's tip once a check has told where things stand: how many messages
 // wait and when that was seen (%1 the count, %2 the time), no network, or the last
 // failure (%1 its text, %2 the time). The program's name stays the first word.
@@ -45,6 +49,7 @@ constexpr unsigned IDS_ABOUT_COPYRIGHT = 213;
 constexpr unsigned IDS_OK = 214;
 constexpr unsigned IDS_SHOW_HIDE = 215;
 constexpr unsigned IDS_CHECK_NOW = 216;
+constexpr unsigned IDS_SHOW_SENDERS = 217;
 
 // The form's notes: under the server field, a server reached without TLS (%1: the
 // host, for the address that reaches it with TLS); under the password field, a
@@ -55,7 +60,7 @@ constexpr unsigned IDS_NOTE_PASSWORD_LOCKED = 222;
 
 // The POP3 client's failure texts (mailcheck/Pop3Client.h), each line of its
 // GetError(): the English table holds them as the client gives them.
-constexpr unsigned IDS_FAILURE_STEP_FIRST = 300; // one per PopStep, in its order
+constexpr unsigned IDS_FAILURE_STEP_FIRST = 300; // one per PopStep, in its order (up to 10)
 constexpr unsigned IDS_FAILURE_CREATE = 310;
 constexpr unsigned IDS_FAILURE_CONNECT = 311;
 constexpr unsigned IDS_FAILURE_CONNECT_REASON_FIRST = 320; // ConnectFailure, none excepted
@@ -92,6 +97,7 @@ constexpr int IDC_HIDE_AND_CHECK = 1007;
 constexpr int IDC_PLAY_SOUND = 1008;
 constexpr int IDC_SERVER_NOTE = 1009;
 constexpr int IDC_PASSWORD_NOTE = 1010;
+constexpr int IDC_SHOW_SENDERS = 1020;
 constexpr int IDC_STATIC = -1;
 
 // The tray icon's callback message (the platform's WM_USER plus 10)

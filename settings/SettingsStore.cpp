@@ -3,6 +3,7 @@
 #include "settings/SettingsStore.h"
 
 #include "framework/Protect.h"
+#include "framework/String.h"
 #include "settings/Defaults.h"
 #include "settings/LegacyPassword.h"
 
@@ -25,12 +26,14 @@ CString LoadPassword(CWinApp& app, BOOL bMayAsk, BOOL* pPending) {
         if (stored.data.empty())
             return CString();
         UnprotectFailure failure = UnprotectFailure::None;
-        const auto bytes = Unprotect(stored.data, kPasswordEntry, bMayAsk, &failure);
+        auto bytes = Unprotect(stored.data, kPasswordEntry, bMayAsk, &failure);
         if (!bytes) {
             *pPending = failure == UnprotectFailure::ForNow ? TRUE : FALSE;
             return CString();
         }
-        return CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        CString password(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        SecureWipe(bytes->data(), bytes->size());
+        return password;
     }
     case Type::Text:
         return DecodeLegacyPassword(stored.data);
@@ -47,7 +50,9 @@ void SavePassword(CWinApp& app, const CString& password) {
         return;
     }
     const std::string_view text = password.View();
-    const auto block = Protect(std::vector<BYTE>(text.begin(), text.end()), kPasswordEntry);
+    std::vector<BYTE> bytes(text.begin(), text.end());
+    const auto block = Protect(bytes, kPasswordEntry);
+    SecureWipe(bytes.data(), bytes.size());
     if (block)
         app.WriteProfileBinary(kSection, kPasswordEntry, *block);
 }
@@ -59,8 +64,8 @@ Record LoadRecord(CWinApp* app, BOOL* pPasswordPending) {
     if (pPasswordPending)
         *pPasswordPending = FALSE;
     if (!app)
-        return {kDefaultServer, kDefaultUser, kDefaultPassword, kDefaultCheckMinutes,
-                kDefaultPlaySound};
+        return {kDefaultServer,       kDefaultUser,      kDefaultPassword,
+                kDefaultCheckMinutes, kDefaultPlaySound, kDefaultShowSenders};
     Record record;
     record.server = app->GetProfileString(kSection, kServerEntry, kDefaultServer);
     record.user = app->GetProfileString(kSection, kUserEntry, kDefaultUser);
@@ -72,6 +77,8 @@ Record LoadRecord(CWinApp* app, BOOL* pPasswordPending) {
         static_cast<int>(app->GetProfileInt(kSection, kCheckMinutesEntry, kDefaultCheckMinutes));
     record.playSound =
         app->GetProfileInt(kSection, kPlaySoundEntry, kDefaultPlaySound) != 0 ? TRUE : FALSE;
+    record.showSenders =
+        app->GetProfileInt(kSection, kShowSendersEntry, kDefaultShowSenders) != 0 ? TRUE : FALSE;
     return record;
 }
 
@@ -94,6 +101,7 @@ void SaveRecord(CWinApp* app, const Record& record, BOOL bKeepPassword) {
         SavePassword(*app, record.password);
     app->WriteProfileInt(kSection, kCheckMinutesEntry, record.checkMinutes);
     app->WriteProfileInt(kSection, kPlaySoundEntry, record.playSound);
+    app->WriteProfileInt(kSection, kShowSendersEntry, record.showSenders);
 }
 
 } // namespace settings

@@ -1,4 +1,4 @@
-// Where the Settings record is kept between runs: five values in the store's
+// Where the Settings record is kept between runs: six values in the store's
 // section "Account", the password protected for the current user.
 #pragma once
 
@@ -19,14 +19,16 @@ constexpr const char* kUserEntry = "Username";
 constexpr const char* kPasswordEntry = "Password";
 constexpr const char* kCheckMinutesEntry = "CheckTime";
 constexpr const char* kPlaySoundEntry = "PlaySound";
+constexpr const char* kShowSendersEntry = "ShowSenders";
 
-// The five settings, as CMailCheckDlg holds them.
+// The six settings, as CMailCheckDlg holds them.
 struct Record {
     afx::CString server;
     afx::CString user;
     afx::CString password;
     int checkMinutes;
     afx::BOOL playSound;
+    afx::BOOL showSenders = afx::TRUE;
 };
 
 // Each value from the store, its default where the store lacks it. Never shows a
@@ -38,7 +40,7 @@ Record LoadRecord(afx::CWinApp* app, afx::BOOL* pPasswordPending = nullptr);
 // A pending stored password opened again, the user now asked to unlock its
 // keyring where needed; nothing while it still does not open.
 std::optional<afx::CString> LoadPendingPassword(afx::CWinApp* app);
-// Writes the five values in order; a failing write does not stop the others.
+// Writes the six values in order; a failing write does not stop the others.
 // With bKeepPassword the stored password stays as it is (a pending one that the
 // user has not replaced).
 void SaveRecord(afx::CWinApp* app, const Record& record, afx::BOOL bKeepPassword = afx::FALSE);

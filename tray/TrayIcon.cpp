@@ -97,6 +97,13 @@ LRESULT CTrayIcon::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
         menu.DestroyMenu();
         return 1;
     }
+    // The button's release of either click of a double-click counts too: what a click
+    // does here (new mail seen) the double-click's Show/Hide does as well.
+    if (mouseMessage == WM_LBUTTONUP) {
+        if (m_onClick)
+            m_onClick();
+        return 1;
+    }
     if (mouseMessage == WM_LBUTTONDBLCLK) {
         CMenu menu;
         if (!menu.LoadMenu(m_nid.uID))

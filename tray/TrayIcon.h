@@ -5,6 +5,8 @@
 #include "framework/Shell.h"
 #include "framework/Wnd.h"
 
+#include <functional>
+
 class CTrayIcon : public afx::CObject {
     DECLARE_DYNAMIC(CTrayIcon)
 
@@ -21,6 +23,9 @@ public:
     // A tip longer than the platform's 63 characters is cut there.
     afx::BOOL SetTip(afx::LPCTSTR szTip);
     void DeleteIcon();
+    // A single left click on the icon calls onClick (the double-click still runs the
+    // menu's first command).
+    void SetOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
     virtual afx::LRESULT OnTrayNotification(afx::WPARAM wParam, afx::LPARAM lParam);
 
 protected:
@@ -28,4 +33,5 @@ protected:
 
     afx::BOOL m_bEnabled;
     afx::NOTIFYICONDATA m_nid;
+    std::function<void()> m_onClick;
 };

@@ -35,8 +35,10 @@ int CDialog::GetDlgItemText(int nID, CString& rString) const {
         text = button->text();
     else if (auto* label = qobject_cast<QLabel*>(control))
         text = label->text();
-    const QByteArray bytes = text.toUtf8();
+    QByteArray bytes = text.toUtf8();
     rString = CString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // It may be the password field's: the conversion keeps no copy.
+    SecureWipe(bytes.data(), static_cast<std::size_t>(bytes.size()));
     return rString.GetLength();
 }
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QIcon>
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -30,6 +32,9 @@ afx::UINT ProgramIconId() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The password is in memory while the program runs: no core file takes it along,
+    // and other processes of the user may not read it through /proc or ptrace.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // The arguments are the program's: Qt sees none of them (its own options included).
     QByteArray commandLine;
     for (int i = 1; i < argc; ++i) {

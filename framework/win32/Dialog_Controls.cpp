@@ -21,6 +21,8 @@ int CDialog::GetDlgItemText(int nID, CString& rString) const {
     std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
     const int copied = ::GetWindowTextA(control, text.data(), length + 1);
     rString = CString(text.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
+    // It may be the password field's: the buffer keeps no copy.
+    SecureWipe(text.data(), text.size());
     return rString.GetLength();
 }
 

@@ -9,6 +9,9 @@
 ;              /REMOVESETTINGS is given)
 ;              uninstall.exe /S [/REMOVESETTINGS] _?=folder  (waits until done; its exit
 ;              code is 2 when Mobrik could not be ended and nothing was removed)
+;              A folder outside the user's profile is refused (exit code 3): the Run
+;              value starts mobrik.exe at every login, and a folder elsewhere inherits
+;              its drive's rights, under which other users may replace the program.
 
 !ifndef MOBRIK_VERSION | MOBRIK_VERSION_QUAD | MOBRIK_EXE | MOBRIK_ICON | MOBRIK_OUTFILE
   !error "packaging/CMakeLists.txt passes MOBRIK_VERSION, MOBRIK_VERSION_QUAD, MOBRIK_EXE, MOBRIK_ICON and MOBRIK_OUTFILE"
@@ -59,6 +62,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (C) 2026 Halvenox"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Mobrik now"
 
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Mobrik is installed for you alone, in a folder within your user folder ($PROFILE): in a folder elsewhere, other users of this computer could replace the program that starts when you log in."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -139,7 +143,49 @@ Section "Start Mobrik when I log in" SecAutostart
   WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\${PROGRAM}" /tray'
 SectionEnd
 
+; $0 = 1 when $INSTDIR lies within the user's profile, whose rights are the user's own:
+; it begins with the profile's path (compared without regard to case, as Windows
+; compares paths) and holds nothing that could lead back out ("..", "/").
+; GetFullPathName cannot help: it knows only folders that exist.
+Function InstDirIsTheUsers
+  StrCpy $0 0
+  GetFullPathName $2 "$PROFILE"
+  StrCmp $2 "" done
+  StrLen $3 "$2\"
+  StrCpy $4 "$INSTDIR\" $3
+  StrCmp $4 "$2\" 0 done
+  StrLen $5 "$INSTDIR"
+  StrCpy $6 0
+  loop:
+    IntCmp $6 $5 inside 0 inside
+    StrCpy $7 "$INSTDIR" 1 $6
+    StrCmp $7 "/" done
+    StrCpy $7 "$INSTDIR" 2 $6
+    StrCmp $7 ".." done
+    IntOp $6 $6 + 1
+    Goto loop
+  inside:
+  StrCpy $0 1
+  done:
+FunctionEnd
+
+Function .onVerifyInstDir
+  Call InstDirIsTheUsers
+  ${If} $0 != 1
+    Abort ; Next stays greyed: the page says where the folder may be
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
+  Call InstDirIsTheUsers
+  ${If} $0 != 1
+    ${If} ${Silent}
+      SetErrorLevel 3
+      Abort
+    ${EndIf}
+    ; Interactive: the directory page starts at the usual folder.
+    StrCpy $INSTDIR "$LOCALAPPDATA\Programs\Mobrik"
+  ${EndIf}
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/NOAUTOSTART" $1

@@ -4,6 +4,7 @@
 #include "framework/Socket.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/checkcycle/Hangup.h"
+#include "tests/fakes/FakeCacheFile.h"
 #include "tests/fakes/FakeNotify.h"
 #include "tests/pop3/ScriptedServer.h"
 
@@ -49,17 +50,26 @@ protected:
                     password.c_str(), 1, app::kFirstCheckDelayMs);
     }
 
-    // One message, dropped into new/ as a delivery agent would.
-    void Deliver() {
+    // One message, dropped into new/ as a delivery agent would; its file's name.
+    std::string Deliver(const std::string& body = "Hello.") {
         static int serial = 0;
         const std::string name = "1700000100." + std::to_string(++serial) + ".mobrik-cycle";
         const fs::path temporary = m_maildir / "tmp" / name;
         {
             std::ofstream message(temporary, std::ios::binary);
-            message << "From: sender@example.org\r\nSubject: test " << serial
-                    << "\r\n\r\nHello.\r\n";
+            message << "From: sender@example.org\r\nSubject: test " << serial << "\r\n\r\n"
+                    << body << "\r\n";
         }
         fs::rename(temporary, m_maildir / "new" / name);
+        return name;
+    }
+
+    // Another program deletes the message (Dovecot may have moved it to cur/).
+    void Delete(const std::string& name) {
+        for (const char* folder : {"new", "cur"})
+            for (const auto& entry : fs::directory_iterator(m_maildir / folder))
+                if (entry.path().filename().string().rfind(name, 0) == 0)
+                    fs::remove(entry.path());
     }
 
     void TearDown() override {
@@ -130,6 +140,7 @@ TEST_F(CheckCycleOnDovecot, MailAddedBetweenChecksIsNewMailWithTheSound) {
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL) << "the first check after start finds one";
     EXPECT_EQ(Cycle().m_nLastCount, 1);
 
+    Cycle().MarkSeen();
     Check();
     EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL) << "nothing added";
 
@@ -143,6 +154,44 @@ TEST_F(CheckCycleOnDovecot, MailAddedBetweenChecksIsNewMailWithTheSound) {
     ASSERT_EQ(fake::Sounds().played.size(), 1u);
     EXPECT_EQ(fake::Sounds().played[0].resource, res::IDR_NEW_MAIL_WAVE);
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+}
+
+// Between two checks another program deletes one message and one arrives: the
+// count is as before, the ids tell.
+TEST_F(CheckCycleOnDovecot, OneDeletedAndOneArrivedIsNewMail) {
+    AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
+    const std::string first = Deliver();
+    Deliver();
+    Check();
+    ASSERT_EQ(fake::Notifications().shown.size(), 1u);
+    Cycle().MarkSeen();
+    Delete(first);
+    Deliver("A longer body than the one deleted.");
+    fake::ResetNotifications();
+    Check();
+    EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
+    EXPECT_EQ(Cycle().m_nLastCount, 2);
+    ASSERT_EQ(fake::Notifications().shown.size(), 1u);
+    EXPECT_EQ(fake::Notifications().shown[0].text, "1 new message(s) on 127.0.0.1");
+}
+
+// A restart compares with what the cache kept: only mail that came since is new.
+TEST_F(CheckCycleOnDovecot, ARestartAnnouncesOnlyWhatCameSince) {
+    AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
+    Deliver();
+    Deliver();
+    Check();
+    const auto files = fake::CacheFiles().files;
+    Restart();
+    fake::CacheFiles().files = files;
+    AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
+    Check();
+    EXPECT_EQ(LastIcon(), res::IDI_NO_NEW_MAIL);
+    EXPECT_TRUE(fake::Notifications().shown.empty());
+    Deliver();
+    Check();
+    ASSERT_EQ(fake::Notifications().shown.size(), 1u);
+    EXPECT_EQ(fake::Notifications().shown[0].text, "1 new message(s) on 127.0.0.1");
 }
 
 TEST_F(CheckCycleOnDovecot, AWrongPasswordShowsTheBoxThenNoNewMail) {
@@ -181,6 +230,7 @@ TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhil
          {Step{"nothing added", 0, false, nullptr},
           Step{"one added while down", 1, true, "1 new message(s) on 127.0.0.1"}}) {
         SCOPED_TRACE(step.name);
+        Cycle().MarkSeen();
         SwitchPop3(false);
         for (int i = 0; i < step.delivered; ++i)
             Deliver();

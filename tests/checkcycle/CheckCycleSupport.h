@@ -35,6 +35,9 @@ protected:
         m_window.reset();
         fake::ResetAll();
         m_window = std::make_unique<CMailCheckDlg>();
+        // The count's conversation, as before senders were asked; their own tests
+        // turn it on.
+        m_window->m_bShowSenders = afx::FALSE;
         fake::AttachWindow(m_window.get(), true);
         ASSERT_TRUE(m_window->m_trayIcon.AddIcon(m_window.get(), 1034, "Mobrik",
                                                  afx::LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));

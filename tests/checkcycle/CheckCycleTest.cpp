@@ -33,7 +33,8 @@ namespace {
 
 using Script = std::vector<Action>;
 
-// A whole conversation that finds count messages.
+// A whole conversation that finds count messages, on a server without UIDL: the
+// count decides.
 Script Mailbox(int count) {
     return {Say("+OK ready\r\n"),
             Hear(),
@@ -41,7 +42,9 @@ Script Mailbox(int count) {
             Hear(),
             Say("+OK Logged in.\r\n"),
             Hear(),
-            Say("+OK " + std::to_string(count) + " 4711\r\n"),
+            Say("+OK " + std::to_string(count) + " " + std::to_string(4711 + count) + "\r\n"),
+            Hear(),
+            Say("-ERR no UIDL here\r\n"),
             Hear(),
             Say("+OK bye\r\n")};
 }
@@ -237,6 +240,8 @@ TEST_F(CheckCycle, TheCountDecidesAgainstThePreviousCheck) {
             }
             fake::ResetNotifications();
             fake::MessageBoxes().shown.clear();
+            // The user has seen what the check before found.
+            Cycle().MarkSeen();
             fake::Events().clear();
             Check();
             const Outcome& want = c.outcomes[i];
@@ -275,7 +280,8 @@ TEST_F(CheckCycle, EachNewMailCheckShowsOneNotificationForTheTrayIcon) {
     const auto& shown = fake::Notifications().shown;
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "1 new message(s) on 127.0.0.1:" + std::to_string(first.Port()));
-    EXPECT_EQ(shown[1].text, "3 new message(s) on 127.0.0.1:" + std::to_string(second.Port()));
+    // Another server starts afresh: all its messages are new.
+    EXPECT_EQ(shown[1].text, "4 new message(s) on 127.0.0.1:" + std::to_string(second.Port()));
     for (const fake::ShownNotification& notification : shown) {
         EXPECT_EQ(notification.owner, Window().GetSafeHwnd());
         EXPECT_EQ(notification.trayId, res::IDR_TRAY_MENU);

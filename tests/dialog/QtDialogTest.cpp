@@ -202,16 +202,17 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
         EXPECT_EQ(d.GetFocusedDlgItem(), res::IDC_MINUTES);
         std::vector<int> order;
         QWidget* at = Control(d, res::IDC_MINUTES);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             order.push_back(at->property(qt::kControlIdProperty).toInt());
             do
                 at = at->nextInFocusChain();
             while (!(at->focusPolicy() & Qt::TabFocus) ||
                    !at->property(qt::kControlIdProperty).isValid());
         }
-        EXPECT_EQ(order, (std::vector<int>{res::IDC_MINUTES, res::IDC_SERVER, res::IDC_USER,
-                                           res::IDC_PASSWORD, res::IDC_HIDE_AND_CHECK, 1,
-                                           res::IDC_PLAY_SOUND, res::IDC_MINUTES}));
+        EXPECT_EQ(order,
+                  (std::vector<int>{res::IDC_MINUTES, res::IDC_SERVER, res::IDC_USER,
+                                    res::IDC_PASSWORD, res::IDC_HIDE_AND_CHECK, 1,
+                                    res::IDC_PLAY_SOUND, res::IDC_SHOW_SENDERS, res::IDC_MINUTES}));
 
         // Typed input of the minutes field is digits only; other fields take all.
         auto* minutes = ControlAs<QLineEdit>(d, res::IDC_MINUTES);

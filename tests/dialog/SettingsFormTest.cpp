@@ -105,15 +105,16 @@ TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
     form.m_strPassword = "s3cret";
     form.m_nCheckMinutes = -1; // as loaded from a stored 4294967295: shown, not tested
     form.m_bPlaySound = 1;
+    form.m_bShowSenders = 0;
     EXPECT_TRUE(form.UpdateData(FALSE));
-    EXPECT_EQ(
-        Only({"SetDlgItemText", "CheckDlgButton"}),
-        (std::vector<std::string>{"SetDlgItemText(1003, pop.example.org)",
-                                  "SetDlgItemText(1004, someone)", "SetDlgItemText(1005, s3cret)",
-                                  "SetDlgItemText(1000, -1)", "CheckDlgButton(1008, 1)",
-                                  "SetDlgItemText(1009, Not encrypted: the password crosses the "
-                                  "network in the clear.)",
-                                  "SetDlgItemText(1010, )"}));
+    EXPECT_EQ(Only({"SetDlgItemText", "CheckDlgButton"}),
+              (std::vector<std::string>{"SetDlgItemText(1003, pop.example.org)",
+                                        "SetDlgItemText(1004, someone)",
+                                        "SetDlgItemText(1005, s3cret)", "SetDlgItemText(1000, -1)",
+                                        "CheckDlgButton(1008, 1)", "CheckDlgButton(1020, 0)",
+                                        "SetDlgItemText(1009, Not encrypted: the password "
+                                        "crosses the network in the clear.)",
+                                        "SetDlgItemText(1010, )"}));
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
@@ -188,13 +189,14 @@ TEST_F(SettingsForm, ExitWithAValidFormSavesTheFiveValuesThenEnds) {
                      event.Is("WriteProfileInt"))
                 steps.push_back(event.call + " " + event.texts.at(0) + " " + event.texts.at(1));
         }
-        ASSERT_EQ(steps.size(), 6u);
+        ASSERT_EQ(steps.size(), 7u);
         EXPECT_EQ(steps[0], "WriteProfileString Account Url");
         EXPECT_EQ(steps[1], "WriteProfileString Account Username");
         EXPECT_EQ(steps[2], "WriteProfileBinary Account Password");
         EXPECT_EQ(steps[3], "WriteProfileInt Account CheckTime");
         EXPECT_EQ(steps[4], "WriteProfileInt Account PlaySound");
-        EXPECT_EQ(steps[5], "EndDialog(1)");
+        EXPECT_EQ(steps[5], "WriteProfileInt Account ShowSenders");
+        EXPECT_EQ(steps[6], "EndDialog(1)");
         const auto* stored = fake::Section("Halvenox\\Mobrik\\Account");
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(stored->count("Url"), urlWriteFails ? 0u : 1u);

@@ -240,13 +240,13 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
         EXPECT_EQ(d.GetFocusedDlgItem(), res::IDC_MINUTES);
         std::vector<int> order;
         ::HWND at = Item(d, res::IDC_MINUTES);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < 9; ++i) {
             order.push_back(::GetDlgCtrlID(at));
             at = ::GetNextDlgTabItem(window, at, FALSE);
         }
         EXPECT_EQ(order, (std::vector<int>{res::IDC_MINUTES, res::IDC_SERVER, res::IDC_USER,
                                            res::IDC_PASSWORD, kHide, IDOK, res::IDC_PLAY_SOUND,
-                                           res::IDC_MINUTES}));
+                                           res::IDC_SHOW_SENDERS, res::IDC_MINUTES}));
         d.EndDialog(IDOK);
     };
     EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -4,7 +4,7 @@
 //   {"window": "0x1234" or null, "visible": true, "foreground": true,
 //    "foreground_title": "...", "focus": "server" (or the control's id, or null),
 //    "fields": {"minutes": "5", "server": "...", "user": "...", "password": "..."},
-//    "play_sound": true, "balloons": ["1 new message(s) on 127.0.0.1"],
+//    "play_sound": true, "show_senders": true, "balloons": ["1 new message(s) on 127.0.0.1"],
 //    "menus": [[x, y, width, height]]}
 // --serve: one such line for each line read from standard input (the line, when not
 // empty, names the window), until the input ends; a test keeps one running instead
@@ -42,6 +42,8 @@ const char* NameOf(int id) {
     switch (id) {
     case res::IDC_PLAY_SOUND:
         return "play_sound";
+    case res::IDC_SHOW_SENDERS:
+        return "show_senders";
     case res::IDC_HIDE_AND_CHECK:
         return "hide_and_check";
     case res::IDC_MINUTES_SPIN:
@@ -162,6 +164,10 @@ std::string Read(const std::string& title) {
     if (HWND box = GetDlgItem(window, res::IDC_PLAY_SOUND)) {
         const LRESULT state = SendMessageA(box, BM_GETCHECK, 0, 0);
         line += std::string(", \"play_sound\": ") + (state == BST_CHECKED ? "true" : "false");
+    }
+    if (HWND box = GetDlgItem(window, res::IDC_SHOW_SENDERS)) {
+        const LRESULT state = SendMessageA(box, BM_GETCHECK, 0, 0);
+        line += std::string(", \"show_senders\": ") + (state == BST_CHECKED ? "true" : "false");
     }
     return line + "}";
 }

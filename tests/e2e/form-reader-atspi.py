@@ -7,7 +7,7 @@ form of the Windows build's reader (FormReader.cpp):
     {"window": "mobrik:3" or null, "visible": true, "foreground": true,
      "foreground_title": "...", "focus": "server" or null,
      "fields": {"minutes": "5", "server": "...", "user": "...", "password": "..."},
-     "play_sound": true}
+     "play_sound": true, "show_senders": true}
 
 The fields are the form's text fields in their order, the password field the one
 of role "password text" (shown as a mask as long as the password); the buttons
@@ -26,6 +26,7 @@ from gi.repository import Atspi  # noqa: E402
 
 TEXT_FIELDS = ("minutes", "server", "user")
 BUTTONS = {"Hide and Check": "hide_and_check", "Exit": "exit"}
+CHECK_BOXES = {"Play Sound on new Email(s)": "play_sound", "Show senders and subjects": "show_senders"}
 
 
 def children(node):
@@ -96,8 +97,11 @@ def read(title):
             if name:
                 fields[name] = text_of(node)
         elif role == Atspi.Role.CHECK_BOX:
-            name = "play_sound"
-            play_sound = has(node, Atspi.StateType.CHECKED)
+            name = CHECK_BOXES.get(node.get_name().replace("&", ""), "play_sound")
+            if name == "play_sound":
+                play_sound = has(node, Atspi.StateType.CHECKED)
+            else:
+                result[name] = has(node, Atspi.StateType.CHECKED)
         elif role == Atspi.Role.PUSH_BUTTON:
             name = BUTTONS.get(node.get_name().replace("&", ""))
         # A hidden widget whose focus proxy has the focus says it has it too.

@@ -19,6 +19,7 @@ import array
 import json
 import ctypes
 import ctypes.util
+import glob
 import os
 import re
 import select
@@ -344,7 +345,7 @@ class Program:
 
     def focus_on(self, name, key="Tab", presses=8):
         """Moves the focus with key, one press at a time, until it is on the
-        control name (a field, "play_sound", "hide_and_check", "exit")."""
+        control name (a field, "play_sound", "show_senders", "hide_and_check", "exit")."""
         for _ in range(presses):
             before = self.form().get("focus")
             if before == name:
@@ -476,6 +477,18 @@ def clear_store(args, env):
         shutil.rmtree(os.path.join(env["XDG_CONFIG_HOME"], "Halvenox"), ignore_errors=True)
     else:
         run("wine", "reg", "delete", r"HKCU\Software\Halvenox", "/f", env=env, check_status=False)
+    clear_cache(args, env)
+
+
+def clear_cache(args, env):
+    """What an earlier run's checks saw: the Wine prefix is shared by the scenarios."""
+    if args.build == "linux":
+        if env.get("XDG_CACHE_HOME"):
+            shutil.rmtree(os.path.join(env["XDG_CACHE_HOME"], "Halvenox"), ignore_errors=True)
+        return
+    for local in glob.glob(os.path.join(env.get("WINEPREFIX", "/nonexistent"), "drive_c", "users", "*", "AppData",
+                                        "Local", "Halvenox")):
+        shutil.rmtree(local, ignore_errors=True)
 
 
 # --- the mailbox and the sound ----------------------------------------------
@@ -672,14 +685,20 @@ def watch_check(ctx, icon, since, since_what, expect, label, before=None):
     start = time.monotonic()
     seen = []
     connected_at = None
+    longest_look = 0.0  # the longest time one look at the tray took
     while True:
+        looked = time.monotonic()
         state = tray.state(icon)
         now = time.monotonic() - start
+        longest_look = max(longest_look, time.monotonic() - looked)
         if not seen or seen[-1][1] != state:
             seen.append((now, state))
         if connected_at is None and connections() > before:
             connected_at = now
-        if state == expect and connected_at is not None:
+        # The connection comes as the animation begins: expect counts once the
+        # animation was seen, or once it must be over (a look may miss its frames).
+        if state == expect and connected_at is not None and (
+                any(s == "checking" for _, s in seen) or now - connected_at > ANIMATION_S + 0.5):
             break
         if now > ctx.period * 1.5 + 15:
             raise Failure(f"{label}: no check ended with {expect}: {describe(seen)}")
@@ -687,6 +706,11 @@ def watch_check(ctx, icon, since, since_what, expect, label, before=None):
     # The icon may still show expect from the check before.
     result_at = max(seen[-1][0], connected_at)
     checking = [t for t, s in seen if s == "checking"]
+    if not checking and longest_look > ANIMATION_S / 2:
+        # A machine so loaded that one look at the tray takes longer than half the
+        # animation may miss all its frames: the check is seen by its connection.
+        log(f"  {label}: the animation fell between looks ({longest_look:.2f} s a look)")
+        checking = [connected_at]
     check(bool(checking), f"{label}: no checking animation: {describe(seen)}")
     first_checking = checking[0]
     log(f"  {label}: checking {start + first_checking - since:.2f} s after {since_what}, "

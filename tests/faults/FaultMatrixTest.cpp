@@ -79,6 +79,10 @@ Script ScriptFor(Step at, Fault fault) {
         const std::string& reply = kReplies[step];
         if (step != at) {
             script.push_back(Say(reply));
+            if (step == kStat) {
+                script.push_back(Hear());
+                script.push_back(Say("-ERR no UIDL here\r\n"));
+            }
             continue;
         }
         switch (fault) {
@@ -119,6 +123,11 @@ Script ScriptFor(Step at, Fault fault) {
             break;
         case kFaults:
             break;
+        }
+        // A count brings UIDL, which this server does not offer: the count decides.
+        if (step == kStat && !(at == kStat && fault == kErr)) {
+            script.push_back(Hear());
+            script.push_back(Say("-ERR no UIDL here\r\n"));
         }
     }
     return script;

@@ -34,3 +34,27 @@ TEST(CString, LoadStringFindsTheTableOfTheLanguageInEffectOrGivesEmpty) {
     EXPECT_FALSE(text.LoadString(4711));
     EXPECT_TRUE(text.IsEmpty());
 }
+
+// A text that is emptied or overwritten with a shorter one keeps its buffer: none
+// of the earlier bytes may stay there, beyond the new end included.
+TEST(CString, KeepsNoEarlierByteInTheBufferItKeeps) {
+    constexpr std::string_view kSecret = "a password long enough for the heap: 0123456789";
+    const std::pair<const char*, void (*)(CString&)> cases[] = {
+        {"Empty", [](CString& text) { text.Empty(); }},
+        {"a short text moved in", [](CString& text) { text = CString("ab"); }},
+        {"a short text copied in",
+         [](CString& text) {
+             const CString shorter("ab");
+             text = shorter;
+         }},
+    };
+    for (const auto& [what, change] : cases) {
+        CString text(kSecret);
+        const char* buffer = text.GetString();
+        change(text);
+        ASSERT_EQ(text.GetString(), buffer) << what << ": the buffer is still the text's";
+        const auto length = static_cast<std::size_t>(text.GetLength());
+        const std::string_view held(buffer + length, kSecret.size() - length);
+        EXPECT_EQ(held.find_first_not_of('\0'), std::string_view::npos) << what << " left " << held;
+    }
+}

@@ -55,6 +55,10 @@ TEST(FuzzCorpus, Pop3RepliesGiveTheModelsResults) {
     EXPECT_GE(Replay("pop3_replies", fuzz::CheckPop3Replies), 10) << "the seed corpus is there";
 }
 
+TEST(FuzzCorpus, HeadersComeOutSafeToShow) {
+    EXPECT_GE(Replay("mail_header", fuzz::CheckMailHeader), 10) << "the seed corpus is there";
+}
+
 TEST(FuzzCorpus, WholeNumbersReadAsTheRuleSays) {
     EXPECT_GE(Replay("whole_number", fuzz::CheckWholeNumber), 10) << "the seed corpus is there";
 }

@@ -28,4 +28,8 @@ void CheckPop3Replies(const std::uint8_t* data, std::size_t size);
 // trimming and matching, and read back from its own decimal form.
 void CheckWholeNumber(const std::uint8_t* data, std::size_t size);
 
+// The header reader on a header block of any bytes: its sender and subject shown
+// safely (MailHeaderCheck.cpp says what that means).
+void CheckMailHeader(const std::uint8_t* data, std::size_t size);
+
 } // namespace fuzz

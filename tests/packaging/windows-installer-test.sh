@@ -105,6 +105,16 @@ check_removed() {
     ! has_key "$uninstall_key" || fail "the uninstaller's registration is left"
 }
 
+# A folder outside the user's profile takes its drive's rights, under which other
+# users may replace the program that the Run value starts: refused, nothing made.
+elsewhere_win='C:\MobrikElsewhere'
+elsewhere=$(winepath -u "$elsewhere_win" 2>/dev/null)
+status=0
+wine "$setup" /S "/D=$elsewhere_win" </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" -eq 3 ] || fail "setup /S /D=$elsewhere_win ended with $status, not 3"
+[ ! -e "$elsewhere" ] || fail "setup /S /D=$elsewhere_win made $elsewhere"
+! has_key "$uninstall_key" || fail "setup /S /D=$elsewhere_win registered an uninstaller"
+
 # 1.
 install /NOAUTOSTART
 check_installed

@@ -55,6 +55,18 @@ protected:
         std::filesystem::rename(temporary, m_maildir / "new" / name);
     }
 
+    // A message of the test's own bytes, dropped in the same way.
+    void DeliverBytes(const std::string& bytes) {
+        static int serial = 0;
+        const std::string name = "1700000001." + std::to_string(++serial) + ".mobrik-bytes";
+        const std::filesystem::path temporary = m_maildir / "tmp" / name;
+        {
+            std::ofstream message(temporary, std::ios::binary);
+            message << bytes;
+        }
+        std::filesystem::rename(temporary, m_maildir / "new" / name);
+    }
+
     std::string m_host;
     int m_port = 0;
     std::string m_user;

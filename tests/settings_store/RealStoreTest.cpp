@@ -49,6 +49,7 @@ void ExpectDefaults(const Record& record) {
     EXPECT_EQ(record.password, "");
     EXPECT_EQ(record.checkMinutes, settings::kDefaultCheckMinutes);
     EXPECT_EQ(record.playSound, settings::kDefaultPlaySound);
+    EXPECT_EQ(record.showSenders, settings::kDefaultShowSenders);
 }
 
 class RealStore : public testing::Test {
@@ -131,7 +132,7 @@ TEST_F(RealStore, FirstStartShowsTheDefaultsAndLeavesTheKeyPathEmpty) {
 
 TEST_F(RealStore, SavedValuesLoadBackWithTheirTypes) {
     const std::string server = std::string(3000, 'm') + ".example.net";
-    const Record record{server.c_str(), "jdoe", "Tr0ub4dor&3 \xC3\xA4", 12, 0};
+    const Record record{server.c_str(), "jdoe", "Tr0ub4dor&3 \xC3\xA4", 12, 0, 0};
     Save(record);
     const Record loaded = Load();
     EXPECT_EQ(loaded.server, record.server);
@@ -139,11 +140,13 @@ TEST_F(RealStore, SavedValuesLoadBackWithTheirTypes) {
     EXPECT_EQ(loaded.password, record.password);
     EXPECT_EQ(loaded.checkMinutes, 12);
     EXPECT_EQ(loaded.playSound, 0);
+    EXPECT_EQ(loaded.showSenders, 0);
     EXPECT_EQ(Stored("Url").type, Type::Text);
     EXPECT_EQ(Stored("Username").type, Type::Text);
     EXPECT_EQ(Stored("Password").type, Type::Binary);
     EXPECT_EQ(Stored("CheckTime").type, Type::Number);
     EXPECT_EQ(Stored("PlaySound").type, Type::Number);
+    EXPECT_EQ(Stored("ShowSenders").type, Type::Number);
     EXPECT_EQ(Stored("CheckTime").data, (std::vector<BYTE>{12, 0, 0, 0}));
 #ifdef _WIN32
     std::vector<BYTE> userData = Bytes("jdoe");

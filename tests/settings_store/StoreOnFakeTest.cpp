@@ -54,6 +54,7 @@ void ExpectDefaults(const Record& record) {
     EXPECT_EQ(record.password, "");
     EXPECT_EQ(record.checkMinutes, settings::kDefaultCheckMinutes);
     EXPECT_EQ(record.playSound, settings::kDefaultPlaySound);
+    EXPECT_EQ(record.showSenders, settings::kDefaultShowSenders);
 }
 
 class StoreOnFake : public testing::Test {
@@ -103,6 +104,7 @@ TEST_F(StoreOnFake, AStoreThatCannotBeOpenedGivesDefaultsAndFailsEveryWrite) {
                             "WriteProfileBinary(Account, Password, " + blockSize + " bytes) failed",
                             "WriteProfileInt(Account, CheckTime, 12) failed",
                             "WriteProfileInt(Account, PlaySound, 0) failed",
+                            "WriteProfileInt(Account, ShowSenders, 1) failed",
                         }));
     EXPECT_TRUE(fake::App().keys.empty());
 }
@@ -244,7 +246,7 @@ TEST_F(StoreOnFake, AnEmptyPasswordIsBinaryWithoutDataAndNeedsNoProtection) {
 }
 
 TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
-    const Record record{"mail.example.net", "jdoe", "Tr0ub4dor&3", 12, 0};
+    const Record record{"mail.example.net", "jdoe", "Tr0ub4dor&3", 12, 0, 0};
     Save(record);
     const std::string blockSize =
         std::to_string(afx::Protect(Bytes("Tr0ub4dor&3"), settings::kPasswordEntry)->size());
@@ -254,6 +256,7 @@ TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
                             "WriteProfileBinary(Account, Password, " + blockSize + " bytes)",
                             "WriteProfileInt(Account, CheckTime, 12)",
                             "WriteProfileInt(Account, PlaySound, 0)",
+                            "WriteProfileInt(Account, ShowSenders, 0)",
                         }));
     const Record loaded = Load();
     EXPECT_EQ(loaded.server, record.server);
@@ -261,11 +264,13 @@ TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
     EXPECT_EQ(loaded.password, record.password);
     EXPECT_EQ(loaded.checkMinutes, 12);
     EXPECT_EQ(loaded.playSound, 0);
+    EXPECT_EQ(loaded.showSenders, 0);
 }
 
 TEST_F(StoreOnFake, AFailingWriteDoesNotStopTheOthers) {
-    const char* entries[] = {settings::kServerEntry, settings::kUserEntry, settings::kPasswordEntry,
-                             settings::kCheckMinutesEntry, settings::kPlaySoundEntry};
+    const char* entries[] = {settings::kServerEntry,    settings::kUserEntry,
+                             settings::kPasswordEntry,  settings::kCheckMinutesEntry,
+                             settings::kPlaySoundEntry, settings::kShowSendersEntry};
     for (const char* failing : entries) {
         SCOPED_TRACE(failing);
         fake::ResetApp();
@@ -273,7 +278,7 @@ TEST_F(StoreOnFake, AFailingWriteDoesNotStopTheOthers) {
         fake::App().failingWrites = {failing};
         Save({"mail.example.net", "jdoe", "pw", -7, 1});
         const auto writes = Writes();
-        ASSERT_EQ(writes.size(), 5u) << "every write is tried";
+        ASSERT_EQ(writes.size(), 6u) << "every write is tried";
         for (std::size_t i = 0; i < writes.size(); ++i) {
             const bool isFailing =
                 writes[i].find(std::string(", ") + failing + ",") != std::string::npos;
@@ -299,7 +304,7 @@ TEST_F(StoreOnFake, FailingProtectionLeavesThePasswordUntouched) {
         EXPECT_EQ(Stored(settings::kPasswordEntry)->type, previous.type);
         EXPECT_EQ(Stored(settings::kPasswordEntry)->data, previous.data);
         EXPECT_FALSE(fake::Happened("WriteProfileBinary"));
-        EXPECT_EQ(Writes().size(), 4u) << "the other four values are written";
+        EXPECT_EQ(Writes().size(), 5u) << "the other five values are written";
     }
 }
 

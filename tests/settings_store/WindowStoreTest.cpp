@@ -62,18 +62,21 @@ TEST_F(WindowStore, StoredValuesReachTheMembersAndGoBackInOrder) {
     EXPECT_EQ(dlg.m_strPassword, "OLD PASS");
     EXPECT_EQ(dlg.m_nCheckMinutes, -1);
     EXPECT_EQ(dlg.m_bPlaySound, 1);
+    EXPECT_EQ(dlg.m_bShowSenders, 1) << "a store of an earlier version lacks it: on";
 
     dlg.m_nCheckMinutes = 12;
+    dlg.m_bShowSenders = 0;
     fake::Events().clear();
     dlg.SaveSettings();
     const auto writes =
         fake::Shown({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary"});
-    ASSERT_EQ(writes.size(), 5u);
+    ASSERT_EQ(writes.size(), 6u);
     EXPECT_EQ(writes[0], R"(WriteProfileString(Account, Url, ""))");
     EXPECT_EQ(writes[1], R"(WriteProfileString(Account, Username, "jdoe"))");
     EXPECT_TRUE(writes[2].starts_with("WriteProfileBinary(Account, Password, ")) << writes[2];
     EXPECT_EQ(writes[3], "WriteProfileInt(Account, CheckTime, 12)");
     EXPECT_EQ(writes[4], "WriteProfileInt(Account, PlaySound, 1)");
+    EXPECT_EQ(writes[5], "WriteProfileInt(Account, ShowSenders, 0)");
     EXPECT_EQ(fake::Section(kAccount)->at("Password").type, Type::Binary);
 }
 

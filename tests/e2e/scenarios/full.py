@@ -1,9 +1,11 @@
 """full: first start shows the defaults and the idle icon; server, user, password
 and 1 minute typed; Enter hides and checks at once; checks find new mail (sound heard), new mail
-again after a message was added, then no new mail and idle 3.5 s later; the tray
+again after a message was added, a click on the icon (seen: idle), then no new mail
+and idle 3.5 s later; the tray
 menu's Exit saves the five values and ends the program, its icon gone; the store
 is checked (the password not in it); the next start shows the saved values and
-logs in with the saved password; Escape ends it without saving."""
+logs in with the saved password and finds nothing new (the messages of before were
+seen by the last run); Escape ends it without saving."""
 
 import time
 
@@ -22,6 +24,10 @@ def full(ctx):
     deliver(2)
     new_mail_2 = watch_check(ctx, icon, new_mail_1, "the first new mail", "new mail",
                              "second check (a message added)")
+    # New mail stays until seen: a single click on the icon is seeing it.
+    tray.click(icon, 1, 1)
+    wait_for("the icon to go idle after a click", lambda: tray.state(icon) == "idle", 5)
+    log("  a click on the tray icon: the new mail seen, the icon idle")
     red_at = watch_check(ctx, icon, new_mail_2, "the second new mail", "no new mail",
                          "third check (nothing added)")
     start, seen = tray.watch(icon, {"idle"}, REVERT_S + 5)
@@ -64,8 +70,10 @@ def full(ctx):
     wait_for("the window to hide", lambda: not program.visible(), 10)
     log(f"  {close} hid the window into the tray")
     icon = tray.icon()
-    watch_check(ctx, icon, hidden_at, close, "new mail", "first check with the saved password",
+    # What the last check saw was kept: the messages of before are not new again.
+    watch_check(ctx, icon, hidden_at, close, "no new mail", "first check with the saved password",
                 before=before)
+    log("  after the restart the two messages of before are not new mail")
     # Show/Hide: a double-click on the tray icon shows the window again.
     tray.click(icon, 1, 2)
     wait_for("the window to come back", program.visible, 10)

@@ -3,7 +3,8 @@
 tray icon's balloon on Wine's shell:
 
 notifications: with a tray host: a check that finds new mail shows exactly one
-  notification ("Mobrik?", "1 new message(s) on 127.0.0.1", on Linux with the
+  notification ("Mobrik?", "1 new message(s) on 127.0.0.1" and a line with the
+  message's sender and subject, "e2e@localhost: test 1", on Linux with the
   program's desktop entry and icon, category email.arrived); a later check with
   more mail replaces it (one notification, the new text); checks without new mail
   add none.
@@ -27,22 +28,27 @@ DESKTOP_FILE = os.path.join(SOURCE, "packaging", "linux", "mobrik.desktop")
 def received():
     """Every notification dunst received, in order: dicts of its -print fields."""
     check(os.environ.get("MOBRIK_DUNST_LOG"), "MOBRIK_DUNST_LOG is not set: run in with-dunst.sh")
-    notifications, current = [], None
+    notifications, current, key = [], None, None
     with open(os.environ["MOBRIK_DUNST_LOG"], errors="replace") as f:
         for line in f:
             line = line.rstrip("\n")
             if line == "{":
-                current = {}
+                current, key = {}, None
             elif line == "}" and current is not None:
                 notifications.append(current)
                 current = None
             elif current is not None:
                 match = re.match(r"\t([^:]+): (.*)$", line)
                 if match:
-                    value = match.group(2)
-                    if len(value) >= 2 and value[0] == value[-1] == "'":
-                        value = value[1:-1]
-                    current[match.group(1)] = value
+                    key, value = match.group(1), match.group(2)
+                    current[key] = value
+                elif key is not None:
+                    # A value with line breaks (the body's lines) goes on unindented.
+                    current[key] += "\n" + line
+    for notification in notifications:
+        for name, value in notification.items():
+            if len(value) >= 2 and value[0] == value[-1] == "'":
+                notification[name] = value[1:-1]
     return notifications
 
 
@@ -52,9 +58,17 @@ def displayed():
             int(run("dunstctl", "count", "history").strip()))
 
 
-def check_notification(notification, count):
+def new_mail_text(count, first):
+    """The text for count new messages, the first of them delivered as number first:
+    the count, then who wrote each (deliver()'s sender and subject), the newest first."""
+    lines = [f"{count} new message(s) on {TEST_ACCOUNT['server']}"]
+    lines += [f"e2e@localhost: test {n}" for n in range(first + count - 1, first - 1, -1)]
+    return "\n".join(lines)
+
+
+def check_notification(notification, count, first):
     check(os.path.exists(DESKTOP_FILE), f"no {DESKTOP_FILE}")
-    wanted = {"summary": "Mobrik?", "body": f"{count} new message(s) on {TEST_ACCOUNT['server']}",
+    wanted = {"summary": "Mobrik?", "body": new_mail_text(count, first),
               "desktop_entry": os.path.splitext(os.path.basename(DESKTOP_FILE))[0],
               "category": "email.arrived", "raw_icon set": "true"}
     for key, value in wanted.items():
@@ -82,7 +96,7 @@ def notifications(ctx, with_tray):
     deliver(1)
     shown = wait_notifications(1, deadline)
     check(len(shown) == 1, f"{len(shown)} notifications for one new-mail check: {shown}")
-    check_notification(shown[0], 1)
+    check_notification(shown[0], 1, 1)
     check(displayed() == (1, 0), f"dunst shows {displayed()} (displayed, history), not one")
     first_id = shown[0].get("id")
     log(f"  new mail: one notification, id {first_id}: {shown[0]['summary']!r} "
@@ -95,7 +109,7 @@ def notifications(ctx, with_tray):
     deliver(3)
     shown = wait_notifications(2, deadline)
     check(len(shown) == 2, f"{len(shown)} notifications for two new-mail checks")
-    check_notification(shown[1], 2)
+    check_notification(shown[1], 2, 2)
     check(shown[1].get("id") == first_id,
           f"the second notification has id {shown[1].get('id')}, not the first's {first_id}")
     check(displayed() == (1, 0), f"dunst shows {displayed()} (displayed, history), not one")
@@ -117,9 +131,9 @@ def notifications(ctx, with_tray):
         log("  Escape ended the program")
 
 
-def balloons(ctx, count, deadline):
+def balloons(ctx, count, first, deadline):
     """Waits until Wine's shell shows one balloon, with the text for count messages."""
-    text = f"{count} new message(s) on {TEST_ACCOUNT['server']}"
+    text = new_mail_text(count, first)
     shown = []
 
     def one_with_text():
@@ -134,10 +148,10 @@ def wine_balloons(ctx):
     icon, _ = first_start_and_typing(ctx)
     deadline = ctx.period * 1.5 + 15
     deliver(1)
-    balloons(ctx, 1, deadline)
+    balloons(ctx, 1, 1, deadline)
     deliver(2)
     deliver(3)
-    second = balloons(ctx, 2, deadline)
+    second = balloons(ctx, 2, 2, deadline)
     log("  more new mail: the balloon replaced, still one")
     # The next check finds nothing new; the one after it shows it has ended. The
     # shell may have let the balloon expire meanwhile.
