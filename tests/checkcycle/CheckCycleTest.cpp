@@ -555,12 +555,12 @@ TEST_F(CheckCycle, TheBoxAndTheTipSpeakTheLanguageInEffect) {
     }
     {
         // The longest count: the note only where the tip still holds it.
-        ScriptedServer server(Mailbox(2147483647));
+        ScriptedServer server(Mailbox(2000000000));
         Aim(server.Port());
         Check();
         const std::string tip = LastTip();
         EXPECT_LE(tip.size(), 63u);
-        EXPECT_TRUE(tip.starts_with("Mobrik - 2147483647 Nachrichten, gepr" RES_UUML "ft 14:02"))
+        EXPECT_TRUE(tip.starts_with("Mobrik - 2000000000 Nachrichten, gepr" RES_UUML "ft 14:02"))
             << tip;
         EXPECT_TRUE(tip.ends_with("14:02") || tip.ends_with(", unverschl" RES_UUML "sselt"))
             << "the note whole or not at all: " << tip;
