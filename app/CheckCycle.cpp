@@ -11,6 +11,7 @@
 #include "framework/Wnd.h"
 #include "mailcheck/Pop3Client.h"
 #include "mailcheck/ServerAddress.h"
+#include "res/Failures.h"
 #include "res/Resource.h"
 #include "tray/TrayIcon.h"
 
@@ -136,17 +137,29 @@ void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& st
 // The platform's tip holds 63 characters.
 constexpr std::size_t kTipLength = 63;
 
-// The tip after a check: the count and when it was seen, or the failure's first line
-// (cut to what the tip holds) and when it happened.
-CString TipAfter(const CheckResult& result) {
+// The server field names a server reached without TLS.
+bool IsPlain(const CString& strServer, int nPort) {
+    CServerAddress address;
+    return ParseServerAddress(strServer, nPort, address) && !address.bTls;
+}
+
+// The tip after a check: the count and when it was seen (and, where the password
+// went in the clear, that it did), or the failure's first line (cut to what the tip
+// holds) and when it happened.
+CString TipAfter(const CheckResult& result, bool bPlain) {
     const CString time = GetTimeOfDayText();
     CString tip;
     if (result.nCount >= 0) {
         AfxFormatString2(tip, result.nCount == 1 ? res::IDS_TIP_ONE_MESSAGE : res::IDS_TIP_MESSAGES,
                          std::to_string(result.nCount).c_str(), time);
-        return tip;
+        // The count comes first: the note only where the tip still holds it.
+        CString noted;
+        if (bPlain)
+            AfxFormatString2(noted, res::IDS_TIP_NOT_ENCRYPTED, tip, "");
+        return bPlain && noted.View().size() <= kTipLength ? noted : tip;
     }
-    std::string_view failure = result.strError.View();
+    const std::string shownFailure = res::ShownFailure(result.strError.View());
+    std::string_view failure = shownFailure;
     failure = failure.substr(0, failure.find('\n'));
     AfxFormatString2(tip, res::IDS_TIP_FAILED, "", time);
     const std::size_t room = tip.View().size() < kTipLength ? kTipLength - tip.View().size() : 0;
@@ -361,6 +374,7 @@ void CCheckCycle::OnCheckDone(WPARAM wParam) {
 void CCheckCycle::FinishCheck() {
     const CheckResult result = std::move(m_job->result);
     const CString strServer = m_job->client.GetServer();
+    const bool bPlain = IsPlain(strServer, m_job->client.GetPort());
     m_job.reset();
     m_worker.Detach();
 
@@ -368,7 +382,10 @@ void CCheckCycle::FinishCheck() {
     // shows no box until a check succeeds or fails otherwise.
     if (!result.bConnected && result.strError != m_strToldFailure) {
         m_strToldFailure = result.strError;
-        m_window.MessageBox(result.strError, res::kConnectionErrorCaption, MB_ICONERROR);
+        CString caption;
+        caption.LoadString(res::IDS_CONNECTION_ERROR_CAPTION);
+        m_window.MessageBox(res::ShownFailure(result.strError.View()).c_str(), caption,
+                            MB_ICONERROR);
     }
 
     if (result.bRecordLoaded) {
@@ -402,7 +419,7 @@ void CCheckCycle::FinishCheck() {
             m_record = result.record;
         m_strToldFailure.Empty();
     }
-    m_trayIcon.SetTip(TipAfter(result));
+    m_trayIcon.SetTip(TipAfter(result, bPlain));
     m_bCheckRunning = FALSE;
 }
 

@@ -86,6 +86,11 @@ constexpr Route kRoutes[] = {
          dlg.m_checkCycle.OnCheckDone(wParam);
          return 0;
      }},
+    {res::WM_TLS_PROBE_DONE, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
+         dlg.OnTlsProbeDone(wParam);
+         return 0;
+     }},
     {res::WM_TRAY_NOTIFY, 0,
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
          return dlg.OnTrayNotify(wParam, lParam);
@@ -147,7 +152,9 @@ BOOL CMailCheckDlg::OnInitDialog() {
     LoadSettings();
     UpdateData(FALSE);
 
-    m_trayIcon.AddIcon(this, res::WM_TRAY_NOTIFY, res::kTrayTip, LoadIcon(res::IDI_IDLE),
+    CString strTip;
+    strTip.LoadString(res::IDS_TRAY_TIP);
+    m_trayIcon.AddIcon(this, res::WM_TRAY_NOTIFY, strTip, LoadIcon(res::IDI_IDLE),
                        res::IDR_TRAY_MENU);
     m_trayIcon.SetBalloonCommand(res::ID_OPEN_MAIL);
     OfferOpenMail();

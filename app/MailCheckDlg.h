@@ -1,11 +1,12 @@
 // The main window: the settings form, owner of the tray icon, the POP3 client
 // and the check cycle. Its members are defined in app/, one file per behaviour:
 // MailCheckDlg.cpp (construction, initialisation, routing), _Exchange.cpp,
-// _LoadSaveSettings.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the routing
-// to the check cycle, app/CheckCycle.h), _StartInTray.cpp, _OpenMail.cpp.
+// _LoadSaveSettings.cpp, _Notes.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the
+// routing to the check cycle, app/CheckCycle.h), _StartInTray.cpp, _OpenMail.cpp.
 #pragma once
 
 #include "app/CheckCycle.h"
+#include "app/TlsProbe.h"
 #include "framework/Dialog.h"
 #include "tray/TrayIcon.h"
 
@@ -57,6 +58,14 @@ public: // reached by the routing table, and by tests
     // WM_INSTANCE_REQUEST: a later start's request (wParam, framework/Instance.h).
     afx::LRESULT OnInstanceRequest(afx::WPARAM wParam, afx::LPARAM lParam);
 
+    // The notes under the server and password fields, for what the form holds now.
+    void ShowNotes();
+    // Hide and Check with a server named without TLS, away from this machine: whether
+    // it answers securely on the POP3S port is asked, for the server note to offer.
+    void ProbeSecureServer();
+    // WM_TLS_PROBE_DONE: the probe's word, and the note it changes.
+    void OnTlsProbeDone(afx::WPARAM wParam);
+
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.
     void HideIntoTray();
@@ -70,6 +79,7 @@ public: // reached by the routing table, and by tests
     CTrayIcon m_trayIcon;
     // The client, the reference count and the running check.
     app::CCheckCycle m_checkCycle;
+    app::CTlsProbe m_tlsProbe{*this};
 
 private:
     // The stored password could not be opened at the start for a reason that may

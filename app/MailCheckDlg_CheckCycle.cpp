@@ -15,6 +15,7 @@ void CMailCheckDlg::HideAndCheck(UINT nFirstCheckDelayMs) {
         return;            // the form has told the user; timer and client stay as they were
     OpenPendingPassword(); // a keyring locked at the start may ask to be unlocked now
     OfferOpenMail();       // "Open mail with" may have changed
+    ProbeSecureServer();
 
     HideIntoTray(); // minimized instead where no tray host shows the icon
     m_checkCycle.Arm(m_strServer, CPop3Client::kPop3Port, m_strUser, m_strPassword, m_nCheckMinutes,

@@ -1,5 +1,6 @@
 // The exchange between the settings form and the Settings record: one list for
-// both directions, in this order.
+// both directions, in this order; the notes under the fields follow what the form
+// holds.
 #include "app/MailCheckDlg.h"
 
 #include "framework/DataExchange.h"
@@ -17,4 +18,6 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, res::IDC_PLAY_SOUND, m_bPlaySound);
     DDX_Check(pDX, res::IDC_SHOW_SENDERS, m_bShowSenders);
     DDX_Text(pDX, res::IDC_OPEN_MAIL_WITH, m_strOpenMailWith);
+    if (!pDX->HasFailed())
+        ShowNotes();
 }

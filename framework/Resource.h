@@ -7,6 +7,7 @@
 
 #include "framework/Types.h"
 
+#include <cstddef>
 #include <span>
 
 namespace afx {
@@ -119,9 +120,20 @@ constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;
 // could send it elsewhere (%1: the file).
 constexpr UINT AFX_IDP_SETTINGS_UNSAFE = 0xF1A0;
 
-// The program's resource of that number, or null when it has none.
+// The languages the program's resources come in. Each table of the program holds
+// an entry of every id in each of them.
+enum class Language { English, German };
+constexpr std::size_t kLanguageCount = 2;
+
+// The program's resource of that number in the language in effect, or null when it
+// has none.
 const DialogTemplate* FindDialogResource(UINT nID);
 const MenuResource* FindMenuResource(UINT nID);
 const char* FindStringResource(UINT nID);
+
+// The language the Find functions answer in: English until the start sets the
+// user's (framework/Main.cpp). Set on the window's thread before any window exists.
+Language GetResourceLanguage();
+void SetResourceLanguage(Language language);
 
 } // namespace afx

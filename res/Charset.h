@@ -1,9 +1,13 @@
 // The program's texts are 8-bit text in the system's code page: Windows-1252 on
-// Windows, UTF-8 on Linux. The one non-ASCII letter they use:
+// Windows, UTF-8 on Linux. The non-ASCII letters they use:
 #pragma once
 
 #ifdef _WIN32
+#define RES_AUML "\xE4"
+#define RES_OUML "\xF6"
 #define RES_UUML "\xFC"
 #else
+#define RES_AUML "\xC3\xA4"
+#define RES_OUML "\xC3\xB6"
 #define RES_UUML "\xC3\xBC"
 #endif

@@ -4,10 +4,9 @@
 
 namespace res {
 
-// Dialog templates, and the main window's caption
+// Dialog templates
 constexpr unsigned IDD_ABOUTBOX = 100;
 constexpr unsigned IDD_MAIN = 102;
-constexpr const char* kMainCaption = "Mobrik?";
 
 // Strings: the About item, the new-mail notification's title (the main window's
 // caption) and text ("%1 new message(s) on %2": how many, the server as entered)
@@ -25,6 +24,54 @@ constexpr unsigned IDS_TIP_MESSAGES = 138;
 constexpr unsigned IDS_TIP_ONE_MESSAGE = 139;
 constexpr unsigned IDS_TIP_OFFLINE = 140;
 constexpr unsigned IDS_TIP_FAILED = 141;
+// A tip of a count that came over a connection without TLS: %1 the tip.
+constexpr unsigned IDS_TIP_NOT_ENCRYPTED = 142;
+// The tray icon's first tip, before a check has told anything.
+constexpr unsigned IDS_TRAY_TIP = 143;
+// The caption of the check cycle's error box
+constexpr unsigned IDS_CONNECTION_ERROR_CAPTION = 144;
+
+// The texts of the dialog templates and the tray menu
+constexpr unsigned IDS_MAIN_CAPTION = 200;
+constexpr unsigned IDS_FORM_TITLE = 201;
+constexpr unsigned IDS_CHECK_EVERY = 202;
+constexpr unsigned IDS_MINUTES = 203;
+constexpr unsigned IDS_ACCOUNT = 204;
+constexpr unsigned IDS_SERVER = 205;
+constexpr unsigned IDS_USER = 206;
+constexpr unsigned IDS_PASSWORD = 207;
+constexpr unsigned IDS_HIDE_AND_CHECK = 208;
+constexpr unsigned IDS_EXIT = 209;
+constexpr unsigned IDS_PLAY_SOUND = 210;
+constexpr unsigned IDS_ABOUT_CAPTION = 211;
+constexpr unsigned IDS_ABOUT_VERSION = 212;
+constexpr unsigned IDS_ABOUT_COPYRIGHT = 213;
+constexpr unsigned IDS_OK = 214;
+constexpr unsigned IDS_SHOW_HIDE = 215;
+constexpr unsigned IDS_CHECK_NOW = 216;
+constexpr unsigned IDS_SHOW_SENDERS = 217;
+// The tray menu's Open Mail, and the form's field for what opens the mail
+constexpr unsigned IDS_OPEN_MAIL = 230;
+constexpr unsigned IDS_OPEN_MAIL_WITH = 231;
+
+// The form's notes: under the server field, a server reached without TLS (%1: the
+// host, for the address that reaches it with TLS); under the password field, a
+// stored password that the locked keyring holds back.
+constexpr unsigned IDS_NOTE_NOT_ENCRYPTED = 220;
+constexpr unsigned IDS_NOTE_NOT_ENCRYPTED_OFFER = 221;
+constexpr unsigned IDS_NOTE_PASSWORD_LOCKED = 222;
+
+// The POP3 client's failure texts (mailcheck/Pop3Client.h), each line of its
+// GetError(): the English table holds them as the client gives them.
+constexpr unsigned IDS_FAILURE_STEP_FIRST = 300; // one per PopStep, in its order (up to 10)
+constexpr unsigned IDS_FAILURE_CREATE = 310;
+constexpr unsigned IDS_FAILURE_CONNECT = 311;
+constexpr unsigned IDS_FAILURE_CONNECT_REASON_FIRST = 320; // ConnectFailure, none excepted
+constexpr unsigned IDS_FAILURE_NO_SERVER = 330;
+constexpr unsigned IDS_FAILURE_SOCKET = 331;
+constexpr unsigned IDS_FAILURE_TLS = 332;
+constexpr unsigned IDS_FAILURE_TLS_REASON_FIRST = 340; // TlsFailure, none excepted
+constexpr unsigned IDS_FAILURE_LAST = 359;
 
 // Icons
 constexpr unsigned IDI_APP = 128;
@@ -39,9 +86,6 @@ constexpr unsigned IDR_TRAY_MENU = 132;
 // Sound
 constexpr unsigned IDR_NEW_MAIL_WAVE = 133;
 
-// The caption of the check cycle's error box
-constexpr const char* kConnectionErrorCaption = "'Mobrik?' Connection Error";
-
 // The check interval that validation accepts, in minutes; also the up-down's range
 constexpr int kMinCheckMinutes = 1;
 constexpr int kMaxCheckMinutes = 3600;
@@ -54,17 +98,21 @@ constexpr int IDC_USER = 1004;
 constexpr int IDC_PASSWORD = 1005;
 constexpr int IDC_HIDE_AND_CHECK = 1007;
 constexpr int IDC_PLAY_SOUND = 1008;
+constexpr int IDC_SERVER_NOTE = 1009;
+constexpr int IDC_PASSWORD_NOTE = 1010;
 constexpr int IDC_SHOW_SENDERS = 1020;
-constexpr int IDC_OPEN_MAIL_WITH = 1009;
+constexpr int IDC_OPEN_MAIL_WITH = 1011;
 constexpr int IDC_STATIC = -1;
 
-// The tray icon's callback message (the platform's WM_USER plus 10) and tip text
+// The tray icon's callback message (the platform's WM_USER plus 10)
 constexpr unsigned WM_TRAY_NOTIFY = 0x0400 + 10;
 // The check cycle's worker: its check has ended (wParam: the check's number).
 constexpr unsigned WM_CHECK_DONE = 0x0400 + 11;
 // The system's network came or went (wParam: the framework's NetworkState).
 constexpr unsigned WM_NETWORK_CHANGED = 0x0400 + 12;
-constexpr const char* kTrayTip = "Mobrik? - Checking  Emails";
+// The probe of the server's TLS port has ended (wParam: the probe's number, lParam:
+// nonzero when a valid certificate answered).
+constexpr unsigned WM_TLS_PROBE_DONE = 0x0400 + 14;
 
 // A later start's request to the running copy (the platform's WM_USER plus 13; wParam:
 // which request, framework/Instance.h); how long it tries to hand it over, and how long

@@ -1,37 +1,45 @@
 #include "framework/Resource.h"
-#include "res/Charset.h"
-#include "res/Resource.h"
+#include "res/Failures.h"
+#include "res/StringTables.h"
+
+#include <string>
 
 namespace res {
-
 namespace {
 
-struct StringEntry {
-    unsigned id;
-    const char* text;
-};
-
-constexpr StringEntry kStrings[] = {
-    {IDS_ABOUTBOX, "Inf&o " RES_UUML "ber Mobrik..."},
-    {IDS_NEW_MAIL_TITLE, kMainCaption},
-    {IDS_NEW_MAIL_TEXT, "%1 new message(s) on %2"},
-    {IDS_NEW_MAIL_SENDER, "%1: %2"},
-    {IDS_NEW_MAIL_MORE, "and %1 more"},
-    {IDS_TIP_MESSAGES, "Mobrik - %1 messages, checked %2"},
-    {IDS_TIP_ONE_MESSAGE, "Mobrik - 1 message, checked %2"},
-    {IDS_TIP_OFFLINE, "Mobrik - Offline"},
-    {IDS_TIP_FAILED, "Mobrik - %1 (%2)"},
-    // The framework's own messages, in the program's language.
-    {afx::AFX_IDP_PARSE_INT, "Geben Sie bitte eine ganze Zahl ein."},
-    {afx::AFX_IDP_PARSE_INT_RANGE, "Geben Sie bitte eine ganze Zahl zwischen %1 und %2 ein."},
-};
+afx::Language g_language = afx::Language::English;
 
 } // namespace
+
+std::string ShownFailure(std::string_view failure) {
+    const auto english = StringTable(afx::Language::English);
+    std::string shown;
+    while (true) {
+        const std::size_t end = failure.find('\n');
+        const std::string_view line = failure.substr(0, end);
+        const char* text = nullptr;
+        for (const StringEntry& entry : english)
+            if (entry.id >= IDS_FAILURE_STEP_FIRST && entry.id <= IDS_FAILURE_LAST &&
+                line == entry.text)
+                text = FindString(g_language, entry.id);
+        shown += text ? std::string_view(text) : line;
+        if (end == std::string_view::npos)
+            return shown;
+        shown += '\n';
+        failure = failure.substr(end + 1);
+    }
+}
+
 } // namespace res
 
 const char* afx::FindStringResource(UINT nID) {
-    for (const auto& entry : res::kStrings)
-        if (entry.id == nID)
-            return entry.text;
-    return nullptr;
+    return res::FindString(res::g_language, nID);
+}
+
+afx::Language afx::GetResourceLanguage() {
+    return res::g_language;
+}
+
+void afx::SetResourceLanguage(Language language) {
+    res::g_language = language;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Takes the pictures in docs/screenshots/: the settings form and the tray icon's
-# states (idle, checking, new mail, no new mail) of the Linux build and of the
-# Windows build under Wine, and the Linux build's new-mail notification (dunst
-# drawing it), each on a private X server with a tray host and a
+# Takes the pictures in docs/screenshots/: the settings form (in English, and in
+# German as a German session starts it: *-form-de.png) and the tray icon's states
+# (idle, checking, new mail, no new mail) of the Linux build and of the Windows
+# build under Wine, and the Linux build's new-mail notification (dunst drawing it; in
+# German too), each on a private X server with a tray host and a
 # local test mailbox (the end-to-end tests' set-up, tests/e2e). Needs root for the
 # private network in which the mailbox takes port 110.
 set -euo pipefail
@@ -34,4 +35,18 @@ minute_ms=$(sed -n 's/^MOBRIK_TEST_MINUTE_MS:STRING=//p' build/linux/CMakeCache.
     "$e2e/with-wine.sh" "$root/build/wine-screenshots" \
     python3 "$e2e/scenario.py" --build wine --program build/windows/test-minute/mobrik.exe \
     --form-reader build/windows/tests/e2e/mobrik-form-reader.exe --minute-ms "$minute_ms" --scenario screenshots --out "$out"
+# The form in German: the program started in a German session.
+"$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "$fixtures/with-atspi.sh" \
+    "${mailbox[@]}" "$fixtures/with-german-locale.sh" \
+    python3 "$e2e/scenario.py" --build linux --program build/linux/test-minute/mobrik \
+    --minute-ms "$minute_ms" --scenario german-form-screenshot --out "$out"
+"$e2e/in-private-net.sh" "${common[@]}" "$fixtures/with-keyring.sh" "$fixtures/with-atspi.sh" \
+    "${mailbox[@]}" "$fixtures/with-dunst.sh" "$fixtures/with-german-locale.sh" \
+    python3 "$e2e/scenario.py" --build linux --program build/linux/test-minute/mobrik \
+    --minute-ms "$minute_ms" --scenario notification-screenshot --out "$out"
+"$e2e/in-private-net.sh" "${common[@]}" "${mailbox[@]}" "$fixtures/with-german-locale.sh" \
+    "$e2e/with-wine.sh" "$root/build/wine-screenshots" \
+    python3 "$e2e/scenario.py" --build wine --program build/windows/test-minute/mobrik.exe \
+    --form-reader build/windows/tests/e2e/mobrik-form-reader.exe --minute-ms "$minute_ms" \
+    --scenario german-form-screenshot --out "$out"
 ls -l "$out"

@@ -22,6 +22,8 @@ using namespace style;
 
 // The standard icon size, at which an icon static shows its icon.
 constexpr int kIconSize = 32;
+// A line of the dialog font, in vertical dialog units.
+constexpr int kLineUnits = 8;
 
 // The platform's MulDiv: a * b / c, rounded half away from zero.
 int MulDiv(int a, int b, int c) {
@@ -49,6 +51,8 @@ QLabel* CreateStatic(QWidget* parent, const DialogControl& control) {
     }
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A static with room for more lines wraps its text, as the platform's does.
+    label->setWordWrap(control.cy >= 2 * kLineUnits);
     label->setText(TextOf(control));
     return label;
 }

@@ -5,7 +5,6 @@
 #include "app/CheckCycle.h"
 #include "app/MailCheckApp.h"
 #include "app/MailCheckDlg.h"
-#include "res/Charset.h"
 #include "res/Resource.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
@@ -124,7 +123,7 @@ TEST_F(MainWindow, InitialisationAddsAboutThenIconsThenLoadsThenShowsThenAddsThe
         "SetDlgItemText(1003, pop.example.com)", // the base's exchange of the defaults
         "GetSystemMenu(0)",
         "AppendMenu(2048, 0, )",
-        "AppendMenu(0, 16, Inf&o " RES_UUML "ber Mobrik...)",
+        "AppendMenu(0, 16, &About Mobrik...)",
         "SendMessage(128, 1, " + kAppIcon + ")",
         "SendMessage(128, 0, " + kAppIcon + ")",
         "SetDlgItemText(1003, mx.org)", // UpdateData(FALSE) after LoadSettings
@@ -486,6 +485,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
                       hideAndCheck(window);
                       EXPECT_EQ(window.m_strPassword, kStored.c_str()) << "handed to the check";
                       EXPECT_EQ(Shown(res::IDC_PASSWORD), kStored) << "and in the form";
+                      EXPECT_EQ(Shown(res::IDC_PASSWORD_NOTE), "") << "nothing held back now";
                   },
                   kStored,
                   {"Unprotect failed for now", "Unprotect asking"}},
@@ -517,6 +517,11 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
 
         Run([&](CMailCheckDlg& window) {
             EXPECT_EQ(Shown(res::IDC_PASSWORD), "");
+            // The field is empty; the note under it says why, unless nothing is stored.
+            EXPECT_EQ(Shown(res::IDC_PASSWORD_NOTE),
+                      c.damaged ? ""
+                                : "A password is stored, but the keyring is locked. Hide and "
+                                  "Check unlocks it.");
             c.user(window);
             Choose(window, afx::IDOK);
         });

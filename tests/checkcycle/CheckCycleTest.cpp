@@ -5,6 +5,8 @@
 #include "app/MailCheckDlg.h"
 #include "framework/Network.h"
 #include "framework/Power.h"
+#include "framework/Resource.h"
+#include "res/Charset.h"
 #include "res/Resource.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/FakeDialog.h"
@@ -73,9 +75,11 @@ TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOn
     Cycle().m_nLastCount = 4;
     FillForm("pop.example.org", "anna", "pass word", "7", false);
     Window().OnHideAndCheck();
-    EXPECT_EQ(Trace(), (std::vector<std::string>{
-                           "ShowWindow(0)", "KillTimer(1)", "SetTimer(1, 420000)", "KillTimer(4)",
-                           "Worker start(1035, 1)", "icon 134", "SetTimer(5, 250)"}))
+    // First the probe of the plain server's secure port, then the check.
+    EXPECT_EQ(Trace(),
+              (std::vector<std::string>{"Worker start(1038, 1)", "ShowWindow(0)", "KillTimer(1)",
+                                        "SetTimer(1, 420000)", "KillTimer(4)",
+                                        "Worker start(1035, 1)", "icon 134", "SetTimer(5, 250)"}))
         << "the first check begins at once, on the worker";
     EXPECT_FALSE(Window().IsWindowVisible());
     EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 420000u);
@@ -92,9 +96,10 @@ TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
     FillForm("pop.example.org", "anna", "pw", "2", true);
     Window().OnHideAndCheck();
     const std::vector<std::string> trace = Trace();
-    ASSERT_GE(trace.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 3),
-              (std::vector<std::string>{"ShowWindow(6)", "KillTimer(1)", "SetTimer(1, 120000)"}));
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4),
+              (std::vector<std::string>{"Worker start(1038, 1)", "ShowWindow(6)", "KillTimer(1)",
+                                        "SetTimer(1, 120000)"}));
     EXPECT_EQ(Cycle().GetServer(), "pop.example.org");
 }
 
@@ -513,9 +518,9 @@ TEST_F(CheckCycle, TheTipSaysWhereThingsStand) {
         const char* tip;
     };
     const std::vector<TipCase> cases = {
-        {"three waiting", Mailbox(3), "Mobrik - 3 messages, checked 14:02"},
-        {"one waiting", Mailbox(1), "Mobrik - 1 message, checked 14:02"},
-        {"none waiting", Mailbox(0), "Mobrik - 0 messages, checked 14:02"},
+        {"three waiting", Mailbox(3), "Mobrik - 3 messages, checked 14:02, not encrypted"},
+        {"one waiting", Mailbox(1), "Mobrik - 1 message, checked 14:02, not encrypted"},
+        {"none waiting", Mailbox(0), "Mobrik - 0 messages, checked 14:02, not encrypted"},
         {"refused", {}, "Mobrik - Unable to connect to server (14:02)"},
         {"wrong password", WrongPassword(),
          "Mobrik - Invalid username/password combination (14:02)"},
@@ -535,6 +540,40 @@ TEST_F(CheckCycle, TheTipSaysWhereThingsStand) {
         EXPECT_EQ(LastTip(), c.tip);
         EXPECT_LE(LastTip().size(), 63u);
     }
+}
+
+// The client's failures stay English; the box and the tip show them in the language
+// in effect, every line of them.
+TEST_F(CheckCycle, TheBoxAndTheTipSpeakTheLanguageInEffect) {
+    afx::SetResourceLanguage(afx::Language::German);
+    {
+        ScriptedServer server(Mailbox(3));
+        Aim(server.Port());
+        Check();
+        EXPECT_EQ(LastTip(),
+                  "Mobrik - 3 Nachrichten, gepr" RES_UUML "ft 14:02, unverschl" RES_UUML "sselt");
+    }
+    {
+        // The longest count: the note only where the tip still holds it.
+        ScriptedServer server(Mailbox(2000000000));
+        Aim(server.Port());
+        Check();
+        const std::string tip = LastTip();
+        EXPECT_LE(tip.size(), 63u);
+        EXPECT_TRUE(tip.starts_with("Mobrik - 2000000000 Nachrichten, gepr" RES_UUML "ft 14:02"))
+            << tip;
+        EXPECT_TRUE(tip.ends_with("14:02") || tip.ends_with(", unverschl" RES_UUML "sselt"))
+            << "the note whole or not at all: " << tip;
+    }
+    RefusingPort refusing;
+    Aim(refusing.Port());
+    Check();
+    afx::SetResourceLanguage(afx::Language::English);
+    ASSERT_EQ(fake::MessageBoxes().shown.size(), 1u);
+    EXPECT_EQ(fake::MessageBoxes().shown[0].caption, "'Mobrik?' Verbindungsfehler");
+    EXPECT_EQ(fake::MessageBoxes().shown[0].text, "Keine Verbindung zum Server m" RES_OUML "glich\n"
+                                                  "Auf diesem Port des Servers antwortet nichts.");
+    EXPECT_EQ(LastTip(), "Mobrik - Keine Verbindung zum Server m" RES_OUML "glich (14:02)");
 }
 
 TEST_F(CheckCycle, CheckNowChecksAtOnceAndArmsFirstWhenNothingIsArmed) {

@@ -19,8 +19,8 @@ using namespace afx;
 
 namespace {
 
-constexpr const char* kNotANumber = "Geben Sie bitte eine ganze Zahl ein.";
-constexpr const char* kOutOfRange = "Geben Sie bitte eine ganze Zahl zwischen 1 und 3600 ein.";
+constexpr const char* kNotANumber = "Please enter an integer.";
+constexpr const char* kOutOfRange = "Please enter an integer between 1 and 3600.";
 
 // A form of the same shape as the settings form: texts, a checked number, a box.
 class Form : public CDialog {
@@ -132,9 +132,13 @@ TEST_F(Exchange, CheckBoxReadsAsZeroOrOne) {
     EXPECT_EQ(form.m_bFlag, 1);
 }
 
-TEST_F(Exchange, RangeMessageNamesTheBounds) {
+TEST_F(Exchange, RangeMessageNamesTheBoundsInTheLanguageInEffect) {
     CString message;
     AfxFormatString2(message, afx::AFX_IDP_PARSE_INT_RANGE, "-7", "12");
+    EXPECT_EQ(message, "Please enter an integer between -7 and 12.");
+    afx::SetResourceLanguage(afx::Language::German);
+    AfxFormatString2(message, afx::AFX_IDP_PARSE_INT_RANGE, "-7", "12");
+    afx::SetResourceLanguage(afx::Language::English);
     EXPECT_EQ(message, "Geben Sie bitte eine ganze Zahl zwischen -7 und 12 ein.");
 }
 

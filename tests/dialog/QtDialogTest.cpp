@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace afx;
 using dialogtest::TestDialog;
@@ -385,6 +387,73 @@ TEST_F(QtDialog, ClickOnExitRunsOkWhichTakesTheFormAndEnds) {
     EXPECT_EQ(dialog.m_bPlaySound, 0);
 }
 
+// Every text of the program's dialogs fits its control in each language, the notes
+// under the fields included, at their longest.
+std::vector<std::string> Misfits(QWidget* window) {
+    std::vector<std::string> misfits;
+    for (QObject* child : window->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || !widget->property(qt::kControlIdProperty).isValid())
+            continue;
+        QString text;
+        int needed = 0;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+            // A label that wraps needs the lines it wraps into; one that does not, its line.
+            const bool fits = label->wordWrap()
+                                  ? label->heightForWidth(label->width()) <= label->height()
+                                  : label->sizeHint().width() <= label->width();
+            if (!fits)
+                misfits.push_back("\"" + label->text().toStdString() + "\": needs " +
+                                  std::to_string(label->sizeHint().width()) + "x" +
+                                  std::to_string(label->heightForWidth(label->width())) + ", has " +
+                                  std::to_string(label->width()) + "x" +
+                                  std::to_string(label->height()));
+            continue;
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            text = box->text();
+            needed = box->sizeHint().width();
+        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            text = button->text();
+            needed = button->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 6;
+        }
+        if (!text.isEmpty() && needed > widget->width())
+            misfits.push_back("\"" + text.toStdString() + "\": needs width " +
+                              std::to_string(needed) + ", has " + std::to_string(widget->width()));
+    }
+    return misfits;
+}
+
+TEST_F(QtDialog, EveryTextFitsInEachLanguage) {
+    for (const afx::Language language : {afx::Language::English, afx::Language::German}) {
+        SCOPED_TRACE(language == afx::Language::English ? "English" : "German");
+        afx::SetResourceLanguage(language);
+        for (const unsigned id : {res::IDD_MAIN, res::IDD_ABOUTBOX}) {
+            SCOPED_TRACE(id);
+            TestDialog dialog(id);
+            AfxGetApp()->m_pMainWnd = &dialog;
+            std::vector<std::string> misfits{"not run"};
+            dialog.whileRunning = [&misfits, id](TestDialog& d) {
+                if (id == res::IDD_MAIN) {
+                    CString offer;
+                    AfxFormatString2(offer, res::IDS_NOTE_NOT_ENCRYPTED_OFFER, "mail.example.com",
+                                     "");
+                    d.SetDlgItemText(res::IDC_SERVER_NOTE, offer);
+                    CString locked;
+                    locked.LoadString(res::IDS_NOTE_PASSWORD_LOCKED);
+                    d.SetDlgItemText(res::IDC_PASSWORD_NOTE, locked);
+                }
+                misfits = Misfits(qt::WidgetOf(d.m_hWnd));
+                d.EndDialog(static_cast<int>(afx::IDOK));
+            };
+            Watchdog(dialog);
+            dialog.DoModal();
+            EXPECT_EQ(misfits, std::vector<std::string>{});
+        }
+    }
+    afx::SetResourceLanguage(afx::Language::English);
+}
+
 TEST_F(QtDialog, FailedExchangeShowsItsBoxThenSelectsTheMinutes) {
     TestDialog dialog(res::IDD_MAIN);
     AfxGetApp()->m_pMainWnd = &dialog;
@@ -398,7 +467,7 @@ TEST_F(QtDialog, FailedExchangeShowsItsBoxThenSelectsTheMinutes) {
         AnswerNextBox(seen);
         EXPECT_FALSE(d.UpdateData(TRUE));
         ASSERT_TRUE(seen.has_value());
-        EXPECT_EQ(seen->text, "Geben Sie bitte eine ganze Zahl zwischen 1 und 3600 ein.");
+        EXPECT_EQ(seen->text, "Please enter an integer between 1 and 3600.");
         EXPECT_EQ(seen->title, QString::fromUtf8(AfxGetApp()->m_pszAppName));
         EXPECT_EQ(seen->icon, QMessageBox::Warning);
         EXPECT_EQ(seen->buttons, 1);
@@ -455,8 +524,7 @@ TEST_F(QtDialog, AboutBoxIsOwnedByTheMainWindowAndCentredOverIt) {
         about.whileRunning = [&main](TestDialog& a) {
             QWidget* window = qt::WidgetOf(a.m_hWnd);
             QWidget* owner = qt::WidgetOf(main.m_hWnd);
-            EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Info \xC3\xBC"
-                                                               "ber Mobrik"));
+            EXPECT_EQ(window->windowTitle(), "About Mobrik");
             EXPECT_EQ(window->parentWidget(), owner);
             EXPECT_EQ(window->windowModality(), Qt::WindowModal);
             EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint)

@@ -3,6 +3,8 @@
 #include "app/MailCheckDlg.h"
 #include "framework/App.h"
 #include "framework/DataExchange.h"
+#include "framework/Resource.h"
+#include "res/Charset.h"
 #include "res/Resource.h"
 #include "settings/SettingsStore.h"
 #include "tests/fakes/EventLog.h"
@@ -22,8 +24,8 @@ using namespace afx;
 
 namespace {
 
-constexpr const char* kNotANumber = "Geben Sie bitte eine ganze Zahl ein.";
-constexpr const char* kOutOfRange = "Geben Sie bitte eine ganze Zahl zwischen 1 und 3600 ein.";
+constexpr const char* kNotANumber = "Please enter an integer.";
+constexpr const char* kOutOfRange = "Please enter an integer between 1 and 3600.";
 
 // The main window with its protected members in reach.
 class Form : public CMailCheckDlg {
@@ -60,6 +62,43 @@ protected:
     Form form;
 };
 
+// The note under the server field follows the server the form holds, in both
+// directions: a server reached without TLS is named as such.
+TEST_F(SettingsForm, TheServerNoteSaysWhenThePasswordCrossesTheNetworkInTheClear) {
+    constexpr const char* kPlain = "Not encrypted: the password crosses the network in the clear.";
+    struct Case {
+        const char* server;
+        const char* note;
+    };
+    for (const Case& c : {Case{"pop.example.org", kPlain}, Case{"pop.example.org:110", kPlain},
+                          Case{"10.0.0.7:1110", kPlain}, Case{"pop3s://pop.example.org", ""},
+                          Case{"pop.example.org:995", ""}, Case{"pop3s://pop.example.org:1995", ""},
+                          Case{"", ""}, Case{"pop3s://", ""}}) {
+        SCOPED_TRACE(c.server);
+        SetUp();
+        form.m_strServer = c.server;
+        EXPECT_TRUE(form.UpdateData(FALSE));
+        EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, c.note) << "filled";
+        Control(res::IDC_SERVER_NOTE).text = "stale";
+        Type(c.server, "someone", "pw", "5", afx::BST_UNCHECKED);
+        EXPECT_TRUE(form.UpdateData(TRUE));
+        EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, c.note) << "read";
+    }
+    SetUp();
+    afx::SetResourceLanguage(afx::Language::German);
+    form.m_strServer = "pop.example.org";
+    EXPECT_TRUE(form.UpdateData(FALSE));
+    afx::SetResourceLanguage(afx::Language::English);
+    EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text,
+              "Unverschl" RES_UUML "sselt: Das Passwort geht im Klartext durchs Netz.");
+
+    SetUp();
+    Type("pop.example.org", "someone", "pw", "0", afx::BST_UNCHECKED);
+    Control(res::IDC_SERVER_NOTE).text = "before";
+    EXPECT_FALSE(form.UpdateData(TRUE));
+    EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, "before") << "a failed reading changes no note";
+}
+
 TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
     form.m_strServer = "pop.example.org";
     form.m_strUser = "someone";
@@ -74,7 +113,10 @@ TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
                                         "SetDlgItemText(1004, someone)",
                                         "SetDlgItemText(1005, s3cret)", "SetDlgItemText(1000, -1)",
                                         "CheckDlgButton(1008, 1)", "CheckDlgButton(1020, 0)",
-                                        "SetDlgItemText(1009, mailer -inbox)"}));
+                                        "SetDlgItemText(1011, mailer -inbox)",
+                                        "SetDlgItemText(1009, Not encrypted: the password "
+                                        "crosses the network in the clear.)",
+                                        "SetDlgItemText(1010, )"}));
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 

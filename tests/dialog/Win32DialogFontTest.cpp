@@ -1,7 +1,9 @@
 // The Win32 backend's dialog font under Wine: the templates' face where the system
 // has it, the system's message font where it does not, and in either case every
-// text of the program's dialogs fits the control that shows it.
+// text of the program's dialogs fits the control that shows it, in each language.
+#include "framework/DataExchange.h"
 #include "framework/Resource.h"
+#include "framework/String.h"
 #include "framework/win32/Win32Dialog.h"
 #include "res/Resource.h"
 
@@ -12,6 +14,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -77,6 +80,16 @@ std::string Shown(const std::string& text, bool prefixes) {
     return shown;
 }
 
+// The notes that the program sets under the form's fields, at their longest.
+void SetNotes(::HWND dialog) {
+    afx::CString offer;
+    afx::AfxFormatString2(offer, res::IDS_NOTE_NOT_ENCRYPTED_OFFER, "mail.example.com", "");
+    afx::CString locked;
+    locked.LoadString(res::IDS_NOTE_PASSWORD_LOCKED);
+    ::SetDlgItemTextA(dialog, res::IDC_SERVER_NOTE, offer);
+    ::SetDlgItemTextA(dialog, res::IDC_PASSWORD_NOTE, locked);
+}
+
 // Every text control whose text does not fit its client rectangle, with the
 // widths needed and given, in pixels of the control's own font.
 std::vector<std::string> Misfits(::HWND dialog) {
@@ -109,6 +122,22 @@ std::vector<std::string> Misfits(::HWND dialog) {
         ::SelectObject(dc, before);
         ::ReleaseDC(child, dc);
 
+        if (isStatic && extent.cy > 0 && client.bottom >= 2 * extent.cy) {
+            // Room for more lines: the text wraps at words, and needs the lines it takes.
+            ::RECT wrapped{0, 0, client.right, 0};
+            const HDC wrapDc = ::GetDC(child);
+            const HGDIOBJ old = ::SelectObject(wrapDc, font);
+            ::DrawTextA(wrapDc, shown.c_str(), static_cast<int>(shown.size()), &wrapped,
+                        DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            ::SelectObject(wrapDc, old);
+            ::ReleaseDC(child, wrapDc);
+            if (wrapped.bottom > client.bottom || wrapped.right > client.right)
+                misfits.push_back("\"" + shown + "\": wraps into " + std::to_string(wrapped.right) +
+                                  "x" + std::to_string(wrapped.bottom) + ", has " +
+                                  std::to_string(client.right) + "x" +
+                                  std::to_string(client.bottom));
+            continue;
+        }
         LONG room = client.right;
         const DWORD buttonType = style & BS_TYPEMASK;
         if (isButton && (buttonType == BS_AUTOCHECKBOX || buttonType == BS_CHECKBOX))
@@ -123,13 +152,20 @@ std::vector<std::string> Misfits(::HWND dialog) {
     return misfits;
 }
 
-class Win32DialogFont : public ::testing::TestWithParam<unsigned> {
+// A dialog in a language of the program's.
+using Param = std::tuple<unsigned, afx::Language>;
+
+class Win32DialogFont : public ::testing::TestWithParam<Param> {
 protected:
     static void SetUpTestSuite() {
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_UPDOWN_CLASS};
         ::InitCommonControlsEx(&controls);
     }
-    const afx::DialogTemplate& Template() const { return *afx::FindDialogResource(GetParam()); }
+    void SetUp() override { afx::SetResourceLanguage(std::get<1>(GetParam())); }
+    void TearDown() override { afx::SetResourceLanguage(afx::Language::English); }
+    const afx::DialogTemplate& Template() const {
+        return *afx::FindDialogResource(std::get<0>(GetParam()));
+    }
 };
 
 TEST_P(Win32DialogFont, TheTemplatesFaceIsInstalledAndEveryTextFits) {
@@ -137,6 +173,7 @@ TEST_P(Win32DialogFont, TheTemplatesFaceIsInstalledAndEveryTextFits) {
     ASSERT_NE(dialog.Get(), nullptr);
     EXPECT_STREQ(FaceOf(dialog.Get()).c_str(), Template().font.face)
         << "the face is missing from this system (Wine: Debian's fonts-wine)";
+    SetNotes(dialog.Get());
     EXPECT_EQ(Misfits(dialog.Get()), std::vector<std::string>{});
 }
 
@@ -149,13 +186,17 @@ TEST_P(Win32DialogFont, AMissingFaceGivesTheMessageFontAndEveryTextStillFits) {
     ASSERT_FALSE(messageFace.empty());
     EXPECT_EQ(afx::win32::DialogFace(kMissingFace), messageFace);
     EXPECT_EQ(FaceOf(dialog.Get()), messageFace);
+    SetNotes(dialog.Get());
     EXPECT_EQ(Misfits(dialog.Get()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(ProgramDialogs, Win32DialogFont,
-                         ::testing::Values(res::IDD_MAIN, res::IDD_ABOUTBOX),
-                         [](const ::testing::TestParamInfo<unsigned>& param) {
-                             return param.param == res::IDD_MAIN ? "Main" : "About";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ProgramDialogs, Win32DialogFont,
+    ::testing::Combine(::testing::Values(res::IDD_MAIN, res::IDD_ABOUTBOX),
+                       ::testing::Values(afx::Language::English, afx::Language::German)),
+    [](const ::testing::TestParamInfo<Param>& param) {
+        return std::string(std::get<0>(param.param) == res::IDD_MAIN ? "Main" : "About") +
+               (std::get<1>(param.param) == afx::Language::English ? "English" : "German");
+    });
 
 } // namespace

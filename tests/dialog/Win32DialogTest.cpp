@@ -360,7 +360,7 @@ TEST_F(Win32Dialog, FailedExchangeShowsItsBoxThenSelectsTheMinutes) {
         AnswerNextBox(seen, {d.m_hWnd});
         EXPECT_FALSE(d.UpdateData(TRUE));
         ASSERT_TRUE(seen.has_value());
-        EXPECT_EQ(seen->text, "Geben Sie bitte eine ganze Zahl zwischen 1 und 3600 ein.");
+        EXPECT_EQ(seen->text, "Please enter an integer between 1 and 3600.");
         EXPECT_EQ(seen->caption, afx::AfxGetApp()->m_pszAppName);
         EXPECT_EQ(seen->icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
         EXPECT_EQ(seen->buttons, 1);
@@ -423,8 +423,7 @@ TEST_F(Win32Dialog, AboutBoxIsOwnedByTheMainWindowAndCentredOverIt) {
         TestDialog about(res::IDD_ABOUTBOX);
         about.whileRunning = [&main](TestDialog& a) {
             Watchdog(a);
-            EXPECT_EQ(TextOf(a.m_hWnd), "Info \xFC"
-                                        "ber Mobrik");
+            EXPECT_EQ(TextOf(a.m_hWnd), "About Mobrik");
             EXPECT_EQ(::GetWindow(a.m_hWnd, GW_OWNER), main.m_hWnd);
             EXPECT_FALSE(::IsWindowEnabled(main.m_hWnd)) << "the owner waits";
             ::RECT box{}, owner{};

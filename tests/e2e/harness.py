@@ -759,12 +759,15 @@ def exit_from_tray(ctx, icon):
     log("  the tray icon is gone")
 
 
-ABOUT_TITLE = r"^Info .+ber Mobrik$"
+ABOUT_TITLE = r"^About Mobrik$"
 
 
-def open_about(ctx):
-    """The About item of the window's menu opens the About box; OK ends it and
-    the main window is as it was."""
+def open_about(ctx, title=ABOUT_TITLE, key=None):
+    """The About item of the window's menu opens the About box (its title that of
+    the program's language); OK ends it and the main window is as it was. Under
+    Wine the item is reached by its access key when given, else as the system menu's
+    last item (the English "&About Mobrik..." shares its key with Wine's own "About
+    Wine")."""
     program = ctx.program
     before = mapped_top_windows()
     if ctx.args.build == "linux":
@@ -777,9 +780,13 @@ def open_about(ctx):
     else:
         program.keys("alt+space")
         wait_for("the system menu", lambda: new_popup(before), 10)
-        program.keys("o")
-        how = "the system menu (Alt+Space) and its access key o"
-    about = wait_for("the About box", lambda: find_window(ABOUT_TITLE), 10)
+        if key:
+            program.keys(key)
+            how = f"the system menu (Alt+Space) and its access key {key}"
+        else:
+            program.keys("End", "Return")
+            how = "the system menu (Alt+Space) and its last item"
+    about = wait_for("the About box", lambda: find_window(title), 10)
     program.activate(about, run("xdotool", "getwindowname", about).strip())
     program.keys("Return")
     wait_for("the About box to close", lambda: "IsViewable" not in run(

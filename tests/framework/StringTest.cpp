@@ -23,10 +23,14 @@ TEST(CString, NullPointerIsEmpty) {
     EXPECT_STREQ(static_cast<const char*>(text), "");
 }
 
-TEST(CString, LoadStringFindsTheTableOrGivesEmpty) {
+TEST(CString, LoadStringFindsTheTableOfTheLanguageInEffectOrGivesEmpty) {
     CString text = "old";
     EXPECT_TRUE(text.LoadString(afx::AFX_IDP_PARSE_INT));
+    EXPECT_EQ(text, "Please enter an integer.") << "English until the start sets another";
+    afx::SetResourceLanguage(afx::Language::German);
+    EXPECT_TRUE(text.LoadString(afx::AFX_IDP_PARSE_INT));
     EXPECT_EQ(text, "Geben Sie bitte eine ganze Zahl ein.");
+    afx::SetResourceLanguage(afx::Language::English);
     EXPECT_FALSE(text.LoadString(4711));
     EXPECT_TRUE(text.IsEmpty());
 }

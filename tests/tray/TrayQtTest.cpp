@@ -54,6 +54,9 @@ extern "C" void png_read_image(void* png, void* rows) {
 
 namespace {
 
+// The program's first tip, as the English table has it.
+constexpr const char* kFirstTip = "Mobrik? - Checking  Emails";
+
 struct Received {
     UINT message;
     WPARAM wParam;
@@ -183,7 +186,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_owner.CreateEx("tray owner")); }
 
     BOOL Add() {
-        return m_owner.tray.AddIcon(&m_owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+        return m_owner.tray.AddIcon(&m_owner, res::WM_TRAY_NOTIFY, kFirstTip,
                                     LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU);
     }
 
@@ -461,8 +464,8 @@ TEST(TrayQtDecodesTest, AnIconDecodesOnlyTheSizesDrawnAndOnlyOnce) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
-                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip, LoadIcon(res::IDI_IDLE),
+                                   res::IDR_TRAY_MENU));
     std::vector<DockedIcon> icons;
     ASSERT_TRUE(WaitUntil([&] { return (icons = Docked()).size() == 1; }));
     WaitUntil([] { return false; }, 300); // drawn by now
@@ -497,8 +500,8 @@ TEST(TrayQtLateHostTest, TheIconDocksWhenATrayHostStartsAfterItWasAdded) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    EXPECT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
-                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU))
+    EXPECT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip, LoadIcon(res::IDI_IDLE),
+                                   res::IDR_TRAY_MENU))
         << "the icon waits for a tray host";
     WaitUntil([] { return false; }, 300);
     EXPECT_TRUE(owner.tray.ChangeIcon(static_cast<WORD>(res::IDI_CHECKING)));
@@ -529,8 +532,8 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
 
     TrayOwner owner;
     ASSERT_TRUE(owner.CreateEx("tray owner"));
-    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
-                                   LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+    ASSERT_TRUE(owner.tray.AddIcon(&owner, res::WM_TRAY_NOTIFY, kFirstTip, LoadIcon(res::IDI_IDLE),
+                                   res::IDR_TRAY_MENU));
     EXPECT_TRUE(WaitUntil([&] { return !watcher.RegisteredStatusNotifierItems().isEmpty(); }))
         << "Qt did not put the icon on the StatusNotifierItem host";
 

@@ -21,6 +21,9 @@ using namespace afx;
 
 namespace {
 
+// The program's first tip, as the English table has it.
+constexpr const char* kFirstTip = "Mobrik? - Checking  Emails";
+
 using traytest::WaitUntil;
 
 struct Received {
@@ -57,7 +60,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_owner.CreateEx("tray owner")); }
 
     BOOL Add() {
-        return m_owner.tray.AddIcon(&m_owner, res::WM_TRAY_NOTIFY, res::kTrayTip,
+        return m_owner.tray.AddIcon(&m_owner, res::WM_TRAY_NOTIFY, kFirstTip,
                                     LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU);
     }
 

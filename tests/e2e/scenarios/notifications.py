@@ -12,7 +12,7 @@ notifications-no-tray: the same without a tray host.
 notifications-no-service: a tray host but no notification service on the bus: the
   checks find new mail as before, on time, and Exit ends the program.
 notification-screenshot: the notification as the service draws it, as
-  linux-notification.png in --out."""
+  linux-notification.png in --out (linux-notification-de.png in a German session)."""
 
 import os
 import re
@@ -201,7 +201,9 @@ def without_service(ctx):
 @scenario("notification-screenshot")
 def screenshot(ctx):
     os.makedirs(ctx.args.out, exist_ok=True)
-    path = os.path.join(ctx.args.out, "linux-notification.png")
+    # In a German session (tests/fixtures/with-german-locale.sh) the German picture.
+    german = ctx.env.get("LANG", "").startswith("de_")
+    path = os.path.join(ctx.args.out, f"linux-notification{'-de' if german else ''}.png")
     first_start_and_typing(ctx)
     deliver(1)
     wait_notifications(1, ctx.period * 1.5 + 15)

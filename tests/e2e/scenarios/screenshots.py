@@ -2,7 +2,8 @@
 
 import os
 
-from harness import DEFAULTS, TEST_ACCOUNT, deliver, geometry_of, grab, log, scenario
+from harness import (DEFAULTS, TEST_ACCOUNT, deliver, geometry_of, grab, log, scenario,
+                     wait_for)
 
 
 @scenario("screenshots")
@@ -26,6 +27,23 @@ def screenshots(ctx):
     deliver(1)
     program.keys("Return")
     for state in ("checking", "new mail", "no new mail"):
+        if state == "no new mail":
+            # New mail stays until seen: a click on the icon sees it.
+            tray.click(icon, 1, 1)
+            wait_for("the icon to go idle after a click", lambda: tray.state(icon) == "idle", 5)
         tray.watch(icon, {state}, ctx.period * 2 + 10)
         tray_shot(state)
+    program.kill()
+
+
+@scenario("german-form-screenshot")
+def german_form_screenshot(ctx):
+    """The form alone, for a program started in a German session."""
+    args, program = ctx.args, ctx.program
+    os.makedirs(args.out, exist_ok=True)
+    program.start()
+    program.wait_fields(DEFAULTS, "the defaults")
+    path = os.path.join(args.out, f"{args.build}-form-de.png")
+    grab(path, *geometry_of(program.window))
+    log(f"  the German form: {path}")
     program.kill()

@@ -1,0 +1,66 @@
+// CMailCheckDlg::ShowNotes: what the form's fields hold that the fields cannot show
+// themselves: a server reached without TLS (and the address that reaches it with
+// TLS, where the probe found one), and a stored password that the keyring, locked at
+// the start, holds back until Hide and Check.
+#include "app/MailCheckDlg.h"
+
+#include "framework/DataExchange.h"
+#include "mailcheck/Pop3Client.h"
+#include "mailcheck/ServerAddress.h"
+#include "res/Resource.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+using namespace afx;
+
+namespace {
+
+// The server field names a server reached without TLS: its host; else none.
+bool PlainHost(const CString& strServer, CString& strHost) {
+    CServerAddress address;
+    if (!ParseServerAddress(strServer, CPop3Client::kPop3Port, address) || address.bTls)
+        return false;
+    strHost = address.strHost;
+    return true;
+}
+
+// A server on this machine is reached over no network.
+bool IsOnThisMachine(const CString& strHost) {
+    std::string host(strHost.View());
+    for (char& ch : host)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    constexpr std::string_view kLocalhost = "localhost";
+    return host == kLocalhost || host.ends_with(".localhost") || host.starts_with("127.");
+}
+
+} // namespace
+
+void CMailCheckDlg::ShowNotes() {
+    CString host;
+    CString server;
+    if (PlainHost(m_strServer, host)) {
+        if (m_tlsProbe.IsSecure(host))
+            AfxFormatString2(server, res::IDS_NOTE_NOT_ENCRYPTED_OFFER, host, "");
+        else
+            server.LoadString(res::IDS_NOTE_NOT_ENCRYPTED);
+    }
+    SetDlgItemText(res::IDC_SERVER_NOTE, server);
+
+    CString password;
+    if (m_bPasswordPending && m_strPassword.IsEmpty())
+        password.LoadString(res::IDS_NOTE_PASSWORD_LOCKED);
+    SetDlgItemText(res::IDC_PASSWORD_NOTE, password);
+}
+
+void CMailCheckDlg::ProbeSecureServer() {
+    CString host;
+    if (PlainHost(m_strServer, host) && !IsOnThisMachine(host))
+        m_tlsProbe.Start(host);
+}
+
+void CMailCheckDlg::OnTlsProbeDone(WPARAM wParam) {
+    if (m_tlsProbe.OnDone(wParam))
+        ShowNotes();
+}
