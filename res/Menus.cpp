@@ -14,10 +14,8 @@ using afx::MenuResource;
 
 template <Language L>
 constexpr MenuItem kTrayItems[] = {
-    {TemplateText(L, IDS_SHOW_HIDE), ID_SHOW_HIDE},
-    {TemplateText(L, IDS_CHECK_NOW), ID_CHECK_NOW},
-    {TemplateText(L, IDS_OPEN_MAIL), ID_OPEN_MAIL},
-    {nullptr, 0},
+    {TemplateText(L, IDS_SHOW_HIDE), ID_SHOW_HIDE}, {TemplateText(L, IDS_CHECK_NOW), ID_CHECK_NOW},
+    {TemplateText(L, IDS_OPEN_MAIL), ID_OPEN_MAIL}, {nullptr, 0},
     {TemplateText(L, IDS_EXIT), afx::IDOK},
 };
 

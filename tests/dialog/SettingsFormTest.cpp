@@ -108,15 +108,15 @@ TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
     form.m_bShowSenders = 0;
     form.m_strOpenMailWith = "mailer -inbox";
     EXPECT_TRUE(form.UpdateData(FALSE));
-    EXPECT_EQ(Only({"SetDlgItemText", "CheckDlgButton"}),
-              (std::vector<std::string>{"SetDlgItemText(1003, pop.example.org)",
-                                        "SetDlgItemText(1004, someone)",
-                                        "SetDlgItemText(1005, s3cret)", "SetDlgItemText(1000, -1)",
-                                        "CheckDlgButton(1008, 1)", "CheckDlgButton(1020, 0)",
-                                        "SetDlgItemText(1011, mailer -inbox)",
-                                        "SetDlgItemText(1009, Not encrypted: the password "
-                                        "crosses the network in the clear.)",
-                                        "SetDlgItemText(1010, )"}));
+    EXPECT_EQ(
+        Only({"SetDlgItemText", "CheckDlgButton"}),
+        (std::vector<std::string>{"SetDlgItemText(1003, pop.example.org)",
+                                  "SetDlgItemText(1004, someone)", "SetDlgItemText(1005, s3cret)",
+                                  "SetDlgItemText(1000, -1)", "CheckDlgButton(1008, 1)",
+                                  "CheckDlgButton(1020, 0)", "SetDlgItemText(1011, mailer -inbox)",
+                                  "SetDlgItemText(1009, Not encrypted: the password "
+                                  "crosses the network in the clear.)",
+                                  "SetDlgItemText(1010, )"}));
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
