@@ -586,6 +586,7 @@ class Context:
         self.tray = tray
         self.recorder = recorder
         self.connections_before_enter = 0
+        self.menu_after = None
 
     @property
     def period(self):
@@ -725,9 +726,11 @@ def describe(seen):
 def tray_menu(ctx, icon, attempts=3):
     """Opens the tray icon's menu with a right-click: its (width, height, x, y).
     A click that opened nothing is given again, as a user would: a grab that
-    another program (the keyring's prompt, say) has just let go may still eat it."""
+    another program (the keyring's prompt, say) has just let go may still eat it.
+    ctx.menu_after: how long the menu took from the right-click that opened it."""
     for attempt in range(1, attempts + 1):
         before = mapped_top_windows()
+        clicked = time.monotonic()
         ctx.tray.click(icon, 3)
         try:
             if ctx.args.build == "wine":
@@ -743,6 +746,7 @@ def tray_menu(ctx, icon, attempts=3):
                 raise
             log(f"  the right-click on the tray icon opened no menu; again ({attempt + 1})")
             continue
+        ctx.menu_after = time.monotonic() - clicked
         return menu
 
 

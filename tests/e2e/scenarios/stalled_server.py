@@ -32,9 +32,10 @@ def stalled_server(ctx):
             "the server now answers nothing")
 
         # The menu while the check waits.
-        asked = time.monotonic()
-        width, height, x, y = tray_menu(ctx, icon, attempts=1)
-        menu_after = time.monotonic() - asked
+        # A click that another program's grab ate is given again, as a user would; a
+        # window that answers at once opens the menu within the bound of that click.
+        width, height, x, y = tray_menu(ctx, icon)
+        menu_after = ctx.menu_after
         check(menu_after < MENU_WITHIN_S,
               f"the tray menu opened {menu_after:.2f} s after the right-click")
         log(f"  during the check the tray menu opened {menu_after:.2f} s after the right-click")
@@ -52,6 +53,8 @@ def stalled_server(ctx):
         log("  typed 7 minutes while the check still waits")
         check(len(server.user_at) == 1, f"{len(server.user_at)} checks reached USER")
         stalled_for = time.monotonic() - server.user_at[0]
+        check(stalled_for < 14, f"the scenario took {stalled_for:.1f} s: the check's 15 s "
+              "step would end before Exit")
 
         width, height, x, y = tray_menu(ctx, icon)
         run(TRAY_DRIVER, "click", "1", str(x + width // 2), str(y + height * 7 // 8))
