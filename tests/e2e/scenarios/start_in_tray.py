@@ -60,7 +60,7 @@ def start_in_tray(ctx):
     log(f"  the window never showed; the first check came {connected:.1f} s after the "
         f"start and showed new mail; frames {describe(seen)}")
 
-    if args.build == "wine":
+    if args.build == "wine" and args.shell_restart:
         restart = ["wine", args.shell_restart]
         run(*restart, "forget", env=ctx.env)
         wait_for("the icon to leave the tray", lambda: not tray.icons(), 10)
