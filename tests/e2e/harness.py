@@ -281,6 +281,17 @@ class Program:
         info = run("xwininfo", "-id", self.window, check_status=False)
         return "IsViewable" in info
 
+    def threads(self):
+        """What each of the program's threads is doing (the Linux build): for a
+        failure's log, when the program did not answer."""
+        if self.args.build != "linux" or not self.process or self.process.poll() is not None:
+            return ""
+        try:
+            return run("gdb", "-p", str(self.process.pid), "-batch", "-nx",
+                       "-ex", "thread apply all bt 25", check_status=False, timeout=30)
+        except subprocess.TimeoutExpired:
+            return "gdb did not finish within 30 s"
+
     # --- the form, read from outside --------------------------------------
 
     def form(self, title=""):
@@ -742,9 +753,12 @@ def tray_menu(ctx, icon, attempts=3):
             else:
                 menu = wait_for("the tray menu", lambda: new_popup(before), 5)[0]
         except Failure:
+            log(f"  the right-click on the tray icon opened no menu in "
+                f"{time.monotonic() - clicked:.1f} s; the program's threads:")
+            log(re.sub(r"(?m)^", "    ", ctx.program.threads()))
             if attempt == attempts:
                 raise
-            log(f"  the right-click on the tray icon opened no menu; again ({attempt + 1})")
+            log(f"  again ({attempt + 1})")
             continue
         ctx.menu_after = time.monotonic() - clicked
         return menu

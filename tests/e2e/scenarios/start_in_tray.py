@@ -65,10 +65,21 @@ def start_in_tray(ctx):
         run(*restart, "forget", env=ctx.env)
         wait_for("the icon to leave the tray", lambda: not tray.icons(), 10)
         run(*restart, "broadcast", env=ctx.env)
-        icon = tray.icon()
-        state = wait_for("the icon's image", lambda: (
-            lambda s: s if s != "none" else None)(tray.state(icon)), 10)
-        check(state == "new mail", f"after the shell's restart the icon shows {state}")
+        docked = time.monotonic()
+        # The tray lays a docked icon out after it maps it: its place and image are
+        # read afresh until they show the new mail, or the deadline passes.
+        seen = []
+        while True:
+            icon = tray.icon()
+            state = tray.state(icon)
+            now = time.monotonic() - docked
+            if not seen or seen[-1][1] != state:
+                seen.append((now, state))
+            if state == "new mail" or now > 10:
+                break
+            time.sleep(0.1)
+        check(state == "new mail",
+              f"after the shell's restart the icon shows {state}: frames {describe(seen)}")
         log("  the shell forgot the icon and broadcast TaskbarCreated: it docked again, "
-            "showing new mail")
+            f"showing new mail; frames {describe(seen)}")
     exit_from_tray(ctx, icon)
