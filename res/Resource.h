@@ -64,7 +64,8 @@ constexpr unsigned IDS_NOTE_NOT_ENCRYPTED_OFFER = 221;
 constexpr unsigned IDS_NOTE_PASSWORD_LOCKED = 222;
 
 // The POP3 client's failure texts (mailcheck/Pop3Client.h), each line of its
-// GetError(): the English table holds them as the client gives them.
+// GetError(), one for each Pop3Failure and each reason: the English table holds them
+// as the client gives them.
 constexpr unsigned IDS_FAILURE_STEP_FIRST = 300; // one per PopStep, in its order (up to 10)
 constexpr unsigned IDS_FAILURE_CREATE = 310;
 constexpr unsigned IDS_FAILURE_CONNECT = 311;
@@ -73,6 +74,9 @@ constexpr unsigned IDS_FAILURE_NO_SERVER = 330;
 constexpr unsigned IDS_FAILURE_SOCKET = 331;
 constexpr unsigned IDS_FAILURE_TLS = 332;
 constexpr unsigned IDS_FAILURE_TLS_REASON_FIRST = 340; // TlsFailure, none excepted
+constexpr unsigned IDS_FAILURE_TOKEN_NEEDS_TLS = 350;
+constexpr unsigned IDS_FAILURE_NO_TOKEN_SIGN_IN = 351;
+constexpr unsigned IDS_FAILURE_TOKEN_REFUSED = 352;
 constexpr unsigned IDS_FAILURE_LAST = 359;
 
 // Icons

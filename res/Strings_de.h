@@ -87,6 +87,9 @@ inline constexpr StringEntry kGermanStrings[] = {
      "Das Zertifikat des Servers taugt nicht f" RES_UUML "r eine sichere Verbindung."},
     {IDS_FAILURE_TLS_REASON_FIRST + 7,
      "Der Server und dieser Computer konnten sich auf keine sichere Verbindung einigen."},
+    {IDS_FAILURE_TOKEN_NEEDS_TLS, "Die Anmeldung geht nur " RES_UUML "ber eine sichere Verbindung"},
+    {IDS_FAILURE_NO_TOKEN_SIGN_IN, "Der Server bietet diese Anmeldung nicht an"},
+    {IDS_FAILURE_TOKEN_REFUSED, "Der Server hat die Anmeldung abgelehnt"},
 
     // The framework's own messages.
     {afx::AFX_IDP_PARSE_INT, "Geben Sie bitte eine ganze Zahl ein."},
