@@ -17,6 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A failure this close to the deadline is its timeout (WinHTTP's waits count in
+// whole milliseconds).
+constexpr auto kDeadlineSlack = std::chrono::milliseconds(50);
+
 class CHandle {
 public:
     explicit CHandle(HINTERNET handle = nullptr) : m_handle(handle) {}
@@ -70,7 +74,11 @@ bool Bound(HINTERNET request, Clock::time_point deadline) {
     if (left.count() <= 0)
         return false;
     const int ms = static_cast<int>(std::min<long long>(left.count(), 0x7fffffff));
-    return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE;
+    // The wait for the response's headers has a timeout of its own (90 s unless set).
+    DWORD headers = static_cast<DWORD>(ms);
+    return WinHttpSetTimeouts(request, ms, ms, ms, ms) != FALSE &&
+           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headers,
+                            sizeof headers) != FALSE;
 }
 
 // The test's extra authority: the server's chain must end at it (or at a root the
@@ -79,8 +87,10 @@ bool Bound(HINTERNET request, Clock::time_point deadline) {
 bool ChainEndsAtAuthority(HINTERNET request, const std::string& pem, const std::wstring& host) {
     PCCERT_CONTEXT server = nullptr;
     DWORD size = sizeof server;
-    if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) || !server)
+    if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &server, &size) ||
+        !server) {
         return false;
+    }
     bool trusted = false;
     DWORD derSize = 0;
     std::vector<BYTE> der;
@@ -157,6 +167,10 @@ HttpsResponse HttpsPost(const HttpsRequest& request) {
         path = L"/";
 
     const auto fail = [&](HttpsFailure failure) {
+        // Wine reports a wait that ran out as a failed connection: what ends at the
+        // deadline is its timeout.
+        if (Clock::now() + kDeadlineSlack >= deadline)
+            failure = HttpsFailure::TimedOut;
         response.failure = Cancelled(request) ? HttpsFailure::Cancelled : failure;
         return response;
     };
@@ -164,8 +178,12 @@ HttpsResponse HttpsPost(const HttpsRequest& request) {
                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session)
         return fail(HttpsFailure::Failed);
-    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-    WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    // TLS 1.2 or later; systems that know no TLS 1.3 refuse the pair.
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+    if (!WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols)) {
+        protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+        WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    }
     const CHandle connection(WinHttpConnect(session, host.c_str(), parts.nPort, 0));
     if (!connection)
         return fail(HttpsFailure::Failed);
@@ -174,8 +192,10 @@ HttpsResponse HttpsPost(const HttpsRequest& request) {
                                           WINHTTP_FLAG_SECURE));
     if (!post || !Bound(post, deadline))
         return fail(HttpsFailure::Failed);
-    DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
-    WinHttpSetOption(post, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+    // Each request on a connection of its own: a pooled one would carry another
+    // request's check of the certificate over to this one.
+    DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_KEEP_ALIVE;
+    WinHttpSetOption(post, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
     if (!request.extraAuthorityPem.empty()) {
         // Only the authority's being unknown is let through here; the chain is
         // checked against the extra one before a byte of the body goes out.
@@ -186,8 +206,9 @@ HttpsResponse HttpsPost(const HttpsRequest& request) {
         L"Content-Type: application/x-www-form-urlencoded\r\nAccept: application/json\r\n";
     const auto length = static_cast<DWORD>(request.formBody.GetLength());
     if (!WinHttpSendRequest(post, headers, static_cast<DWORD>(-1), WINHTTP_NO_REQUEST_DATA, 0,
-                            length, 0))
+                            length, 0)) {
         return fail(FromError(GetLastError()));
+    }
     if (!request.extraAuthorityPem.empty() &&
         !ChainEndsAtAuthority(post, request.extraAuthorityPem, host))
         return fail(HttpsFailure::Certificate);
