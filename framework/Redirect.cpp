@@ -75,7 +75,7 @@ BOOL CRedirectListener::Open() {
     std::uint32_t loopback = 0;
     if (!raw::Startup() || !raw::ParseIPv4("127.0.0.1", loopback))
         return FALSE;
-    const raw::Handle socket = raw::Open(loopback, 0);
+    const raw::Handle socket = raw::OpenListener(loopback);
     if (socket == raw::kInvalid)
         return FALSE;
     const std::uint16_t port = raw::Listen(socket);

@@ -5,7 +5,10 @@
 
 namespace afx::raw {
 
-// Starts listening on a socket from Open; its port in host order, 0 on failure.
+// A non-blocking socket bound to `local` (network order) at a free port, that no
+// other program may bind as well (Windows: exclusive use), or kInvalid.
+Handle OpenListener(std::uint32_t local);
+// Starts listening on it; its port in host order, 0 on failure.
 std::uint16_t Listen(Handle socket);
 // A waiting connection, non-blocking; kWouldBlock when none waits, kInvalid on
 // failure.

@@ -9,6 +9,11 @@ namespace afx::raw {
 
 const char kPageCharset[] = "utf-8";
 
+Handle OpenListener(std::uint32_t local) {
+    // Another user cannot share a bound port here; Open is the same socket.
+    return Open(local, 0);
+}
+
 std::uint16_t Listen(Handle socket) {
     const int fd = static_cast<int>(socket);
     sockaddr_in address{};
