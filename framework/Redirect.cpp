@@ -165,8 +165,8 @@ CRedirectListener::Served CRedirectListener::Serve(std::intptr_t connection, std
         if (n <= 0)
             return m_bCancelled ? Served::Cancelled : Served::Refused;
         request += CString(buffer, static_cast<std::size_t>(n));
+        SecureWipe(buffer, sizeof buffer);
     }
-    SecureWipe(buffer, sizeof buffer);
     // "GET /path?query HTTP/1.1"
     const std::string_view text = request.View();
     const std::string_view line = text.substr(0, text.find("\r\n"));

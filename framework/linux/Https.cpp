@@ -38,7 +38,7 @@ HttpsFailure FromError(QNetworkReply::NetworkError error) {
     }
 }
 
-// The secret-bearing buffers Qt handed back are overwritten before they go.
+// A secret-bearing buffer that Qt handed back, overwritten before it goes.
 void Wipe(QByteArray& bytes) {
     if (!bytes.isEmpty())
         SecureWipe(bytes.data(), static_cast<std::size_t>(bytes.size()));
@@ -73,9 +73,9 @@ HttpsResponse HttpsPost(const HttpsRequest& request) {
 
     QNetworkAccessManager manager;
     manager.setAutoDeleteReplies(false);
-    QByteArray body(request.formBody.GetString(), request.formBody.GetLength());
-    QNetworkReply* reply = manager.post(post, body);
-    Wipe(body);
+    // Qt keeps the body until the request is sent: its buffer cannot be wiped here.
+    QNetworkReply* reply =
+        manager.post(post, QByteArray(request.formBody.GetString(), request.formBody.GetLength()));
 
     QEventLoop loop;
     bool timedOut = false;

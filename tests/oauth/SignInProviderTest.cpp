@@ -13,6 +13,7 @@
 #include "framework/Wnd.h"
 #include "res/Resource.h"
 #include "tests/fakes/FakeLaunch.h"
+#include "tests/framework/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,13 @@
 #include <string>
 #include <thread>
 
-#ifdef _WIN32
-#include "framework/win32/Win32.h"
-#else
+#ifndef _WIN32
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #endif
 
 using namespace oauth;
 using Clock = std::chrono::steady_clock;
+using afxtest::PumpUntil;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 namespace fs = std::filesystem;
@@ -58,25 +56,6 @@ fs::path FixturePath(const char* name) {
     path = "Z:" + path;
 #endif
     return fs::path(path);
-}
-
-template <typename Done> bool PumpUntil(Done done, milliseconds span) {
-    const auto deadline = Clock::now() + span;
-    while (!done() && Clock::now() < deadline) {
-#ifdef _WIN32
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-#else
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-#endif
-    }
-    return done();
 }
 
 Client TestClient() {
