@@ -198,6 +198,31 @@ TEST_F(SignIn, CancelEndsItAtOnceAndTheWindowNeverWaits) {
     EXPECT_EQ(window.messages, 1);
 }
 
+TEST_F(SignIn, CancelDuringAStalledExchangeEndsItWithoutTokens) {
+    Client client = TestClient();
+    client.nTokenTimeoutMs = 4000;
+    Start(client, "stall@example.org");
+    const fs::path log = FixturePath("MOBRIK_OAUTH_LOG");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return ReadFile(log).find("token grant=authorization_code login=stall@") !=
+                   std::string::npos;
+        },
+        milliseconds(10000)));
+    const Clock::time_point cancel = Clock::now();
+    window.signIn.Cancel();
+    EXPECT_LT(Clock::now() - cancel, milliseconds(100));
+    const TokenResult result = Finish(milliseconds(10000));
+    EXPECT_EQ(result.failure, Failure::Cancelled);
+    EXPECT_TRUE(result.accessToken.IsEmpty());
+#ifdef _WIN32
+    // WinHTTP's synchronous waits end at their own timeout, the request's deadline.
+    EXPECT_LT(Clock::now() - cancel, milliseconds(client.nTokenTimeoutMs + 2000));
+#else
+    EXPECT_LT(Clock::now() - cancel, milliseconds(1000));
+#endif
+}
+
 TEST_F(SignIn, WithoutAClientIdNothingStarts) {
     Client client = TestClient();
     client.clientId.clear();
