@@ -23,6 +23,10 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_TRAY_TIP, "Mobrik? - E-Mails werden gepr" RES_UUML "ft"},
     {IDS_CONNECTION_ERROR_CAPTION, "'Mobrik?' Verbindungsfehler"},
 
+    {IDS_SIGN_IN_PAGE_TITLE, "Mobrik-Anmeldung"},
+    {IDS_SIGN_IN_PAGE_TEXT, "Mobrik hat die Antwort der Anmeldung erhalten. Sie k" RES_OUML
+                            "nnen dieses Browserfenster jetzt "
+                            "schlie" RES_SZLIG "en."},
     {IDS_MAIN_CAPTION, "Mobrik?"},
     {IDS_FORM_TITLE, "'Mobrik?' Einstellungen"},
     {IDS_CHECK_EVERY, "&E-Mails pr" RES_UUML "fen alle.."},

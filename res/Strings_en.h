@@ -22,6 +22,9 @@ inline constexpr StringEntry kEnglishStrings[] = {
     {IDS_TRAY_TIP, "Mobrik? - Checking  Emails"},
     {IDS_CONNECTION_ERROR_CAPTION, "'Mobrik?' Connection Error"},
 
+    {IDS_SIGN_IN_PAGE_TITLE, "Mobrik sign-in"},
+    {IDS_SIGN_IN_PAGE_TEXT,
+     "Mobrik has the answer of the sign-in. You can close this browser window now."},
     {IDS_MAIN_CAPTION, "Mobrik?"},
     {IDS_FORM_TITLE, "'Mobrik?' Settings"},
     {IDS_CHECK_EVERY, "Check &Emails every.."},
