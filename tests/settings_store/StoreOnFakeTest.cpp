@@ -2,6 +2,7 @@
 // of the store and of data protection.
 #include "settings/Defaults.h"
 #include "settings/SettingsStore.h"
+#include "settings/SignInStore.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeMessageBox.h"
@@ -40,10 +41,11 @@ ProfileValue Binary(std::vector<BYTE> bytes) {
     return {Type::Binary, std::move(bytes)};
 }
 
-ProfileValue ProtectedAs(const std::string& user, std::string_view password) {
+ProfileValue ProtectedAs(const std::string& user, std::string_view password,
+                         const char* entry = settings::kPasswordEntry) {
     const std::string current = fake::Protection().user;
     fake::Protection().user = user;
-    const auto block = afx::Protect(Bytes(password), settings::kPasswordEntry);
+    const auto block = afx::Protect(Bytes(password), entry);
     fake::Protection().user = current;
     return Binary(*block);
 }
@@ -336,6 +338,137 @@ TEST_F(StoreOnFake, WithoutARegistryKeyOrApplicationNothingIsStored) {
     ExpectDefaults(settings::LoadRecord(nullptr));
     settings::SaveRecord(nullptr, {"a", "b", "", 1, 1});
     EXPECT_TRUE(fake::App().keys.empty());
+}
+
+// A refresh token of the kind providers hand out: long, with the characters of URLs.
+const std::string kRefreshToken = "M.C107_BAY.0.U.-CqQ!rT*z2" + std::string(600, 'R') + "$";
+
+TEST_F(StoreOnFake, ASignInIsStoredWithItsTokenProtectedAndLoadsBack) {
+    const settings::StoredSignIn signIn{"Microsoft", "jo@outlook.com", kRefreshToken.c_str()};
+    ASSERT_TRUE(settings::SaveSignIn(&*m_app, signIn));
+    ASSERT_NE(Stored(settings::kSignInTokenEntry), nullptr);
+    EXPECT_EQ(Stored(settings::kSignInTokenEntry)->type, Type::Binary);
+    for (const auto& [name, value] : *fake::Section(kAccount)) {
+        const std::string data(value.data.begin(), value.data.end());
+        for (const std::string& form : store_test::PasswordForms(kRefreshToken))
+            EXPECT_FALSE(store_test::Contains(data, form)) << name;
+    }
+    for (const std::string& write : Writes())
+        EXPECT_FALSE(store_test::Contains(write, kRefreshToken.substr(0, 12))) << write;
+
+    const auto loaded = settings::LoadSignIn(&*m_app);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->provider, "Microsoft");
+    EXPECT_EQ(loaded->account, "jo@outlook.com");
+    EXPECT_EQ(loaded->refreshToken, kRefreshToken.c_str());
+    EXPECT_EQ(Load().password, "") << "the sign-in is not the password";
+
+    settings::ForgetSignIn(&*m_app);
+    EXPECT_FALSE(settings::LoadSignIn(&*m_app)) << "signed out";
+}
+
+TEST_F(StoreOnFake, ADamagedOrMissingSignInEntryIsNoSignIn) {
+    std::vector<BYTE> damaged = ProtectedAs("alice", "tok", settings::kSignInTokenEntry).data;
+    damaged[3] ^= 0x01;
+    struct Case {
+        const char* what;
+        std::optional<ProfileValue> provider, account, token;
+        bool loads;
+    } cases[] = {
+        {"a store of an earlier version", std::nullopt, std::nullopt, std::nullopt, false},
+        {"all three", Text("Google"), Text("jo@gmail.com"),
+         ProtectedAs("alice", "tok", settings::kSignInTokenEntry), true},
+        {"no provider", std::nullopt, Text("jo@gmail.com"),
+         ProtectedAs("alice", "tok", settings::kSignInTokenEntry), false},
+        {"an empty account", Text("Google"), Text(""),
+         ProtectedAs("alice", "tok", settings::kSignInTokenEntry), false},
+        {"no token", Text("Google"), Text("jo@gmail.com"), std::nullopt, false},
+        {"signed out: a token without data", Text("Google"), Text("jo@gmail.com"), Binary({}),
+         false},
+        {"a token in the clear", Text("Google"), Text("jo@gmail.com"), Text("tok"), false},
+        {"a damaged block", Text("Google"), Text("jo@gmail.com"), Binary(damaged), false},
+        {"another user's block", Text("Google"), Text("jo@gmail.com"),
+         ProtectedAs("bob", "tok", settings::kSignInTokenEntry), false},
+        {"the password's block in its place", Text("Google"), Text("jo@gmail.com"),
+         ProtectedAs("alice", "tok"), false},
+        {"a block of nothing", Text("Google"), Text("jo@gmail.com"),
+         ProtectedAs("alice", "", settings::kSignInTokenEntry), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::ResetApp();
+        if (c.provider)
+            Put(settings::kSignInProviderEntry, *c.provider);
+        if (c.account)
+            Put(settings::kSignInAccountEntry, *c.account);
+        if (c.token)
+            Put(settings::kSignInTokenEntry, *c.token);
+        BOOL pending = TRUE;
+        const auto loaded = settings::LoadSignIn(&*m_app, FALSE, &pending);
+        EXPECT_EQ(loaded.has_value(), c.loads);
+        if (loaded) {
+            EXPECT_EQ(loaded->refreshToken, "tok");
+        }
+        EXPECT_FALSE(pending);
+        EXPECT_EQ(Load().server, settings::kDefaultServer) << "the record loads all the same";
+    }
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
+}
+
+TEST_F(StoreOnFake, ASignInThatTheLockedKeyringHoldsBackIsPending) {
+    ASSERT_TRUE(settings::SaveSignIn(&*m_app, {"Google", "jo@gmail.com", "tok"}));
+    fake::Protection().unprotectFailsForNow = true;
+    BOOL pending = FALSE;
+    EXPECT_FALSE(settings::LoadSignIn(&*m_app, FALSE, &pending));
+    EXPECT_TRUE(pending);
+    fake::Protection().unprotectFailsForNow = false;
+    EXPECT_TRUE(settings::LoadSignIn(&*m_app, FALSE, &pending));
+    EXPECT_FALSE(pending);
+}
+
+TEST_F(StoreOnFake, ASignInThatCannotBeProtectedIsNotWrittenAndTheStoredOneStays) {
+    ASSERT_TRUE(settings::SaveSignIn(&*m_app, {"Google", "jo@gmail.com", "old"}));
+    fake::Events().clear();
+    fake::Protection().protectFails = true;
+    EXPECT_FALSE(settings::SaveSignIn(&*m_app, {"Microsoft", "al@outlook.com", "new"}));
+    EXPECT_TRUE(Writes().empty());
+    fake::Protection().protectFails = false;
+    const auto loaded = settings::LoadSignIn(&*m_app);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->account, "jo@gmail.com");
+    EXPECT_EQ(loaded->refreshToken, "old");
+
+    fake::App().failingWrites = {settings::kSignInTokenEntry};
+    EXPECT_FALSE(settings::SaveSignIn(&*m_app, {"Google", "jo@gmail.com", "newer"}))
+        << "a failing write is told";
+}
+
+TEST_F(StoreOnFake, AClientIdOfTheUsersOwnIsTakenOnlyWhenItIsAnId) {
+    const char* option = "MOBRIK_GOOGLE_CLIENT_ID";
+    struct Case {
+        const char* what;
+        std::optional<ProfileValue> stored;
+        const char* loaded;
+    } cases[] = {
+        {"none", std::nullopt, ""},
+        {"an id", Text("1234-abc.apps.googleusercontent.com"),
+         "1234-abc.apps.googleusercontent.com"},
+        {"a GUID", Text("9e5f94bc-e8a4-4e73-b8be-63364c29d753"),
+         "9e5f94bc-e8a4-4e73-b8be-63364c29d753"},
+        {"with a parameter after it", Text("id&client_secret=x"), ""},
+        {"with a line break", Text("id\r\nX: y"), ""},
+        {"with a blank", Text("my id"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::ResetApp();
+        if (c.stored)
+            Put(option, *c.stored);
+        EXPECT_EQ(settings::LoadClientIdOverride(&*m_app, option), c.loaded);
+    }
+    settings::SaveClientIdOverride(&*m_app, option, "own-id");
+    EXPECT_EQ(settings::LoadClientIdOverride(&*m_app, option), "own-id");
+    EXPECT_EQ(settings::LoadClientIdOverride(&*m_app, "MOBRIK_MICROSOFT_CLIENT_ID"), "");
 }
 
 TEST(AppName, IsTheProgramFilesNameWithoutFolderAndExtension) {

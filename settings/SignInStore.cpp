@@ -1,0 +1,90 @@
+#include "settings/SignInStore.h"
+
+#include "framework/Protect.h"
+#include "settings/SettingsStore.h"
+
+#include <string_view>
+
+using namespace afx;
+
+namespace settings {
+
+namespace {
+
+using Type = ProfileValue::Type;
+
+// Only what a client id is made of: the id goes into the provider's requests.
+bool IsClientId(std::string_view id) {
+    for (const char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '~' || c == '-'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<StoredSignIn> LoadSignIn(CWinApp* app, BOOL bMayAsk, BOOL* pPending) {
+    if (pPending)
+        *pPending = FALSE;
+    if (!app)
+        return std::nullopt;
+    StoredSignIn signIn;
+    signIn.provider = app->GetProfileString(kSection, kSignInProviderEntry, "");
+    signIn.account = app->GetProfileString(kSection, kSignInAccountEntry, "");
+    if (signIn.provider.IsEmpty() || signIn.account.IsEmpty())
+        return std::nullopt;
+    const ProfileValue stored = app->GetProfileValue(kSection, kSignInTokenEntry);
+    if (stored.type != Type::Binary || stored.data.empty())
+        return std::nullopt;
+    UnprotectFailure failure = UnprotectFailure::None;
+    auto bytes = Unprotect(stored.data, kSignInTokenEntry, bMayAsk, &failure);
+    if (!bytes) {
+        if (pPending)
+            *pPending = failure == UnprotectFailure::ForNow ? TRUE : FALSE;
+        return std::nullopt;
+    }
+    signIn.refreshToken = CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    SecureWipe(bytes->data(), bytes->size());
+    if (signIn.refreshToken.IsEmpty())
+        return std::nullopt;
+    return signIn;
+}
+
+BOOL SaveSignIn(CWinApp* app, const StoredSignIn& signIn) {
+    if (!app || signIn.refreshToken.IsEmpty())
+        return FALSE;
+    const std::string_view text = signIn.refreshToken.View();
+    std::vector<BYTE> bytes(text.begin(), text.end());
+    const auto block = Protect(bytes, kSignInTokenEntry);
+    SecureWipe(bytes.data(), bytes.size());
+    if (!block)
+        return FALSE;
+    // Every entry is tried, also after one that failed.
+    const BOOL bProvider = app->WriteProfileString(kSection, kSignInProviderEntry, signIn.provider);
+    const BOOL bAccount = app->WriteProfileString(kSection, kSignInAccountEntry, signIn.account);
+    const BOOL bToken = app->WriteProfileBinary(kSection, kSignInTokenEntry, *block);
+    return bProvider && bAccount && bToken ? TRUE : FALSE;
+}
+
+void ForgetSignIn(CWinApp* app) {
+    if (!app)
+        return;
+    app->WriteProfileBinary(kSection, kSignInTokenEntry, {});
+    app->WriteProfileString(kSection, kSignInProviderEntry, "");
+    app->WriteProfileString(kSection, kSignInAccountEntry, "");
+}
+
+CString LoadClientIdOverride(CWinApp* app, LPCTSTR lpszOption) {
+    if (!app || !lpszOption)
+        return CString();
+    CString id = app->GetProfileString(kSection, lpszOption, "");
+    return IsClientId(id.View()) ? id : CString();
+}
+
+void SaveClientIdOverride(CWinApp* app, LPCTSTR lpszOption, const CString& strId) {
+    if (app && lpszOption)
+        app->WriteProfileString(kSection, lpszOption, strId);
+}
+
+} // namespace settings
