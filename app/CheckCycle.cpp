@@ -2,6 +2,7 @@
 
 #include "app/NewMailText.h"
 
+#include "framework/App.h"
 #include "framework/DataExchange.h"
 #include "framework/Kernel.h"
 #include "framework/Network.h"
@@ -10,12 +11,15 @@
 #include "framework/Sound.h"
 #include "framework/Wnd.h"
 #include "mailcheck/Pop3Client.h"
+#include "mailcheck/Providers.h"
 #include "mailcheck/ServerAddress.h"
+#include "oauth/ClientIds.h"
 #include "res/Failures.h"
 #include "res/Resource.h"
 #include "tray/TrayIcon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -32,8 +36,13 @@ struct CCheckCycle::Job {
     CPop3Client client;
     MailboxCheck check;
     CheckResult result;
+    std::atomic<bool> cancel{false}; // the sign-in's refresh, as Abort stops the client
 
     void Run() { result = check.Run(client); }
+    void Abort() {
+        cancel = true;
+        client.Abort();
+    }
 };
 
 namespace {
@@ -98,7 +107,7 @@ CCheckCycle::~CCheckCycle() {
     // The window is gone by now: the check's socket is let go at once, without a
     // QUIT that could delay the end, and its thread is given a bound to finish.
     if (m_job) {
-        m_job->client.Abort();
+        m_job->Abort();
         m_worker.Join(kAbandonWaitMs);
     }
 }
@@ -118,6 +127,8 @@ void CCheckCycle::Arm(const CString& strServer, int nPort, const CString& strUse
     m_strUser = strUser;
     m_strPassword = strPassword;
     m_nCheckMinutes = nCheckMinutes;
+    BOOL bPending = FALSE;
+    TakeSignIn(StoredSignInFor(TRUE, &bPending));
     m_window.KillTimer(CHECK_TIMER);
     m_window.SetTimer(CHECK_TIMER, static_cast<UINT>(m_nCheckMinutes) * kMsPerMinute, nullptr);
     m_window.KillTimer(FIRST_CHECK_TIMER);
@@ -143,6 +154,73 @@ void CCheckCycle::TakeReferenceFor(const CString& strServer, const CString& strU
     m_strReferenceUser = strUser;
     // Read by the next check, off the window's thread: a long list takes its time.
     m_bRecordToLoad = TRUE;
+}
+
+std::optional<CCheckCycle::SignIn> CCheckCycle::StoredSignInFor(BOOL bMayAsk,
+                                                                BOOL* pPending) const {
+    *pPending = FALSE;
+    CServerAddress address;
+    const MailProvider* provider = m_signInTestHooks.provider;
+    if (!provider && ParseServerAddress(m_strServer, m_nPort, address))
+        provider = FindMailProvider(address.strHost.View());
+    if (!provider)
+        return std::nullopt;
+    CWinApp* app = AfxGetApp();
+    auto stored = settings::LoadSignIn(app, bMayAsk, pPending);
+    if (!stored || stored->provider.View() != provider->name ||
+        !SameLetters(stored->account.View(), m_strUser.View()))
+        return std::nullopt;
+    SignIn signIn;
+    signIn.stored = std::move(*stored);
+    oauth::Client& client = signIn.client;
+    client.authorizeUrl = provider->authorizeUrl;
+    client.tokenUrl = provider->tokenUrl;
+    client.scope = provider->scope;
+    const std::string option(provider->clientIdOption);
+    const CString own = settings::LoadClientIdOverride(app, option.c_str());
+    if (!own.IsEmpty()) {
+        client.clientId = own.View();
+    } else {
+        const oauth::ClientIdentity builtIn = oauth::BuiltInClient(option);
+        client.clientId = builtIn.id;
+        client.clientSecret = CString(builtIn.secret);
+    }
+    // Without an id the provider hears nothing from this build: the password as before.
+    if (client.clientId.empty())
+        return std::nullopt;
+    return signIn;
+}
+
+void CCheckCycle::TakeSignIn(std::optional<SignIn> signIn) {
+    const bool same = m_signIn && signIn &&
+                      signIn->stored.refreshToken == m_signIn->stored.refreshToken &&
+                      signIn->client.clientId == m_signIn->client.clientId &&
+                      signIn->client.tokenUrl == m_signIn->client.tokenUrl;
+    if (same)
+        return; // its access token stays, and so does a refusal
+    // A new sign-in is told again when the provider refuses it too.
+    if (m_bSignInRefused && m_strToldFailure == kSignInAgain)
+        m_strToldFailure.Empty();
+    m_bSignInRefused = FALSE;
+    m_signIn = std::move(signIn);
+}
+
+void CCheckCycle::AfterSignIn(const CheckResult& result) {
+    if (result.renewed)
+        m_signIn->accessToken = *result.renewed;
+    if (!result.rotatedRefreshToken.IsEmpty()) {
+        // The provider may have retired the old one: the new one is kept in memory
+        // even when the store cannot take it.
+        m_signIn->stored.refreshToken = result.rotatedRefreshToken;
+        settings::SaveSignIn(AfxGetApp(), m_signIn->stored);
+    }
+    if (result.refreshFailure == oauth::Failure::InvalidGrant) {
+        m_bSignInRefused = TRUE;
+        m_signIn->accessToken.Forget();
+    }
+    // A token that the server no longer takes is renewed at the next check.
+    if (result.bTokenRefused)
+        m_signIn->accessToken.Forget();
 }
 
 void CCheckCycle::MarkSeen() {
@@ -227,6 +305,17 @@ void CCheckCycle::BeginCheck() {
     // open, is dropped; the next check comes at the next tick.
     if (m_bCheckRunning)
         return;
+    // A sign-in refused for good is not offered to the provider again: checks wait,
+    // quietly, until a new one is stored.
+    if (m_bSignInRefused) {
+        // A keyring locked meanwhile tells nothing of a new sign-in.
+        BOOL bPending = FALSE;
+        auto stored = StoredSignInFor(FALSE, &bPending);
+        if (!bPending)
+            TakeSignIn(std::move(stored));
+        if (m_bSignInRefused)
+            return;
+    }
     // Offline, a check could only fail: it is skipped, quietly, and the network's
     // return brings one.
     if (GetNetworkState() == NetworkState::Offline && !IsServerLocal()) {
@@ -247,6 +336,11 @@ void CCheckCycle::BeginCheck() {
     job->check.last = m_record;
     job->check.bLoadRecord = m_bRecordToLoad != FALSE;
     job->check.bShowSenders = m_bShowSenders;
+    if (m_signIn) {
+        job->check.signIn = SignInUse{m_signIn->client, m_signIn->stored.refreshToken,
+                                      m_signIn->accessToken, m_signInTestHooks.refresh};
+        job->check.pCancel = &job->cancel;
+    }
     m_job = job;
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {
@@ -294,6 +388,8 @@ void CCheckCycle::FinishCheck() {
     const bool bPlain = IsPlain(strServer, m_job->client.GetPort());
     m_job.reset();
     m_worker.Detach();
+    if (m_signIn)
+        AfterSignIn(result);
 
     // A failure is told once: the same failure at later checks (offline for a while)
     // shows no box until a check succeeds or fails otherwise.
@@ -342,8 +438,8 @@ void CCheckCycle::FinishCheck() {
 
 void CCheckCycle::Abandon() {
     if (!m_job)
-        return;            // none in flight (or its result is being shown: it ends on its own)
-    m_job->client.Abort(); // its thread ends at once, and says so to no one
+        return;     // none in flight (or its result is being shown: it ends on its own)
+    m_job->Abort(); // its thread ends at once, and says so to no one
     m_job.reset();
     m_worker.Detach();
     m_window.KillTimer(ANIMATION_TIMER);

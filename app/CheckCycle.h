@@ -5,8 +5,11 @@
 // no-new-mail icon that REVERT_TIMER undoes. New mail is told by the messages' unique
 // ids where the server lists them (by the count where not), against what the last
 // successful check saw, which the user's cache keeps across a restart; its icon
-// stays until the user has seen it (MarkSeen). The window routes its timers and the
-// worker's message here; only the window's thread calls in.
+// stays until the user has seen it (MarkSeen). Where the store holds a sign-in for
+// the account at its provider, checks sign in with an access token, kept in memory
+// and renewed only when it is due; a sign-in that the provider refuses for good is
+// told once, and checks wait until a new one is stored. The window routes its timers
+// and the worker's message here; only the window's thread calls in.
 #pragma once
 
 #include "app/MailboxCheck.h"
@@ -16,11 +19,14 @@
 #include "framework/Worker.h"
 
 #include "mailcheck/MailHeader.h"
+#include "settings/SignInStore.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CTrayIcon;
+struct MailProvider;
 namespace afx {
 class CWnd;
 }
@@ -59,8 +65,10 @@ public:
     CCheckCycle(const CCheckCycle&) = delete;
     CCheckCycle& operator=(const CCheckCycle&) = delete;
 
-    // Hide and Check: the account and the period, taken by value. CHECK_TIMER starts
-    // its period anew; the first check comes after nFirstCheckDelayMs (0: at once).
+    // Hide and Check: the account and the period, taken by value, and the store's
+    // sign-in for the account (the access token in memory kept while the sign-in is
+    // the same). CHECK_TIMER starts its period anew; the first check comes after
+    // nFirstCheckDelayMs (0: at once).
     void Arm(const afx::CString& strServer, int nPort, const afx::CString& strUser,
              const afx::CString& strPassword, int nCheckMinutes, afx::UINT nFirstCheckDelayMs);
     afx::BOOL IsArmed() const { return m_bArmed; }
@@ -90,6 +98,19 @@ public:
     void MarkSeen();
     afx::BOOL IsNewMailUnseen() const { return m_bUnseen; }
 
+    // Checks sign in with the store's sign-in; and it was refused, so that they wait
+    // for a new one.
+    afx::BOOL HasSignIn() const { return m_signIn ? afx::TRUE : afx::FALSE; }
+    afx::BOOL IsSignInRefused() const { return m_bSignInRefused; }
+
+    // Tests only: the program never sets them, and its form offers no way to. The
+    // provider whatever the server field names (its name matched against the stored
+    // sign-in's), and the refresh in place of oauth::Refresh, on the check's worker.
+    struct SignInTestHooks {
+        const MailProvider* provider = nullptr;
+        RefreshCall refresh;
+    } m_signInTestHooks;
+
     // The count of the last check that got one; 0 before the first (or the cache's,
     // for the account).
     int m_nLastCount = 0;
@@ -113,6 +134,23 @@ private:
     // The reference for this account: kept when it is the one before, else the
     // cache's record of it (read by the next check), else afresh.
     void TakeReferenceFor(const afx::CString& strServer, const afx::CString& strUser);
+
+    // A stored sign-in and what checks use of it: the provider's client, the access
+    // token in memory.
+    struct SignIn {
+        settings::StoredSignIn stored;
+        oauth::Client client;
+        oauth::CAccessToken accessToken;
+    };
+    // The store's sign-in for the account armed, when its provider is known and this
+    // build (or the user) has a client id there. With bMayAsk the keyring may prompt;
+    // *pPending: the keyring held the stored one back.
+    std::optional<SignIn> StoredSignInFor(afx::BOOL bMayAsk, afx::BOOL* pPending) const;
+    // Takes the store's sign-in, unless it is the one in use.
+    void TakeSignIn(std::optional<SignIn> signIn);
+    // What a check's sign-in brought: a new access token, a rotated refresh token (to
+    // the store), a refusal.
+    void AfterSignIn(const CheckResult& result);
 
     afx::CWnd& m_window;
     CTrayIcon& m_trayIcon;
@@ -148,6 +186,8 @@ private:
     afx::BOOL m_bRecordToLoad = afx::FALSE; // the next check reads the cache first
     afx::CString m_strReferenceServer;
     afx::CString m_strReferenceUser;
+    std::optional<SignIn> m_signIn;
+    afx::BOOL m_bSignInRefused = afx::FALSE;
 };
 
 } // namespace app

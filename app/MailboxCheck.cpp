@@ -66,6 +66,39 @@ void AskSenders(CPop3Client& client, const std::vector<int>& numbers, CheckResul
     }
 }
 
+// The access token for the client: the one in memory while it is fresh (providers
+// revoke refresh tokens used at every check), otherwise a new one. FALSE with the
+// check's failure when the provider gave none.
+bool TakeAccessToken(const SignInUse& signIn, CPop3Client& client, const std::atomic<bool>* pCancel,
+                     CheckResult& result) {
+    using Clock = oauth::CAccessToken::Clock;
+    if (signIn.accessToken.IsFresh(Clock::now())) {
+        client.SetBearerToken(signIn.accessToken.Get());
+        return true;
+    }
+    oauth::TokenResult answer =
+        signIn.refresh ? signIn.refresh(signIn.client, signIn.refreshToken.View(), pCancel)
+                       : oauth::Refresh(signIn.client, signIn.refreshToken.View(), pCancel);
+    result.refreshFailure = answer.failure;
+    if (answer.failure != oauth::Failure::None) {
+        if (answer.failure == oauth::Failure::InvalidGrant) {
+            result.strError = kSignInAgain;
+        } else {
+            result.strError = CPop3Client::kConnectFailed;
+            result.strError += '\n';
+            result.strError += kSignInUnavailable;
+        }
+        return false;
+    }
+    oauth::CAccessToken renewed;
+    renewed.Set(std::move(answer.accessToken), answer.expiresIn, Clock::now());
+    client.SetBearerToken(renewed.Get());
+    result.renewed = std::move(renewed);
+    if (!answer.refreshToken.IsEmpty() && answer.refreshToken != signIn.refreshToken)
+        result.rotatedRefreshToken = std::move(answer.refreshToken);
+    return true;
+}
+
 } // namespace
 
 CheckResult MailboxCheck::Run(CPop3Client& client) {
@@ -79,9 +112,13 @@ CheckResult MailboxCheck::Run(CPop3Client& client) {
             check.nLastCount = result.loaded->nCount;
         }
     }
-    result.bConnected = client.Connect();
-    if (!result.bConnected)
+    const bool bToken = !signIn || TakeAccessToken(*signIn, client, pCancel, result);
+    // Without a token nothing is sent: no count, as after a failed connect.
+    result.bConnected = bToken ? client.Connect() : FALSE;
+    if (bToken && !result.bConnected) {
         result.strError = client.GetError();
+        result.bTokenRefused = client.GetFailure() == Pop3Failure::TokenRefused ? TRUE : FALSE;
+    }
     // After a failed Connect the client is not logged in: -1, which is never new mail.
     long long size = -1;
     result.nCount = client.Stat(size);
@@ -95,6 +132,7 @@ CheckResult MailboxCheck::Run(CPop3Client& client) {
     client.Quit();
     // The cycle's account keeps the one copy that the next check needs.
     client.ForgetPassword();
+    client.ForgetBearerToken();
     SecureWipeStack();
     return result;
 }

@@ -68,8 +68,8 @@ constexpr unsigned IDS_NOTE_NOT_ENCRYPTED_OFFER = 221;
 constexpr unsigned IDS_NOTE_PASSWORD_LOCKED = 222;
 
 // The POP3 client's failure texts (mailcheck/Pop3Client.h), each line of its
-// GetError(), one for each Pop3Failure and each reason: the English table holds them
-// as the client gives them.
+// GetError(), one for each Pop3Failure and each reason, and the check's own with a
+// sign-in (app/MailboxCheck.h): the English table holds them as they are given.
 constexpr unsigned IDS_FAILURE_STEP_FIRST = 300; // one per PopStep, in its order (up to 10)
 constexpr unsigned IDS_FAILURE_CREATE = 310;
 constexpr unsigned IDS_FAILURE_CONNECT = 311;
@@ -81,6 +81,8 @@ constexpr unsigned IDS_FAILURE_TLS_REASON_FIRST = 340; // TlsFailure, none excep
 constexpr unsigned IDS_FAILURE_TOKEN_NEEDS_TLS = 350;
 constexpr unsigned IDS_FAILURE_NO_TOKEN_SIGN_IN = 351;
 constexpr unsigned IDS_FAILURE_TOKEN_REFUSED = 352;
+constexpr unsigned IDS_FAILURE_SIGN_IN_AGAIN = 353;
+constexpr unsigned IDS_FAILURE_SIGN_IN_UNAVAILABLE = 354;
 constexpr unsigned IDS_FAILURE_LAST = 359;
 
 // Icons

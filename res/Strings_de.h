@@ -94,6 +94,8 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_FAILURE_TOKEN_NEEDS_TLS, "Die Anmeldung geht nur " RES_UUML "ber eine sichere Verbindung"},
     {IDS_FAILURE_NO_TOKEN_SIGN_IN, "Der Server bietet diese Anmeldung nicht an"},
     {IDS_FAILURE_TOKEN_REFUSED, "Der Server hat die Anmeldung abgelehnt"},
+    {IDS_FAILURE_SIGN_IN_AGAIN, "Erneut anmelden"},
+    {IDS_FAILURE_SIGN_IN_UNAVAILABLE, "Die Anmeldung des E-Mail-Anbieters hat nicht geantwortet."},
 
     // The framework's own messages.
     {afx::AFX_IDP_PARSE_INT, "Geben Sie bitte eine ganze Zahl ein."},

@@ -88,6 +88,8 @@ inline constexpr StringEntry kEnglishStrings[] = {
     {IDS_FAILURE_TOKEN_NEEDS_TLS, "The sign-in is sent only over a secure connection"},
     {IDS_FAILURE_NO_TOKEN_SIGN_IN, "The server does not offer this sign-in"},
     {IDS_FAILURE_TOKEN_REFUSED, "The server refused the sign-in"},
+    {IDS_FAILURE_SIGN_IN_AGAIN, "Sign in again"},
+    {IDS_FAILURE_SIGN_IN_UNAVAILABLE, "The mail provider's sign-in did not answer."},
 
     // The framework's own messages.
     {afx::AFX_IDP_PARSE_INT, "Please enter an integer."},
