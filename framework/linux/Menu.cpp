@@ -62,6 +62,12 @@ UINT CommandOf(const QAction* action) {
     return command.isValid() ? command.toUInt() : 0;
 }
 
+void PostCommand(HWND hWnd, const QAction* chosen) {
+    const UINT command = chosen && !chosen->menu() ? CommandOf(chosen) : 0;
+    if (command)
+        PostMessage(hWnd, WM_COMMAND, command, 0);
+}
+
 } // namespace qt
 
 HMENU LoadMenu(UINT nIDResource) {
@@ -118,10 +124,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT /*uFlags*/, int x, int y, int /*nReserved*
     if (!menu || !IsWindow(hWnd))
         return FALSE;
     // exec() runs a nested event loop: posted messages and timers go on meanwhile.
-    QAction* chosen = menu->exec(QPoint(x, y));
-    const UINT command = chosen && !chosen->menu() ? qt::CommandOf(chosen) : 0;
-    if (command)
-        PostMessage(hWnd, WM_COMMAND, command, 0);
+    qt::PostCommand(hWnd, menu->exec(QPoint(x, y)));
     return TRUE;
 }
 

@@ -23,7 +23,6 @@ namespace {
 constexpr UINT kCallback = 1034; // WM_TRAY_NOTIFY
 constexpr UINT kId = res::IDR_TRAY_MENU;
 constexpr const char* kTip = "Mobrik? - Checking  Emails";
-constexpr UINT WM_MBUTTONUP = 0x0208;
 
 struct Received {
     UINT message;

@@ -582,7 +582,7 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     WaitUntil([] { return false; }, 300);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     const std::vector<Received> clicked{
-        {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, 0x0208 /* WM_MBUTTONUP */},
+        {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_MBUTTONUP},
         {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_LBUTTONDBLCLK},
         {WM_COMMAND, res::ID_SHOW_HIDE, 0},
     };
