@@ -16,7 +16,7 @@ using namespace afx;
 
 BOOL CMailCheckDlg::StartInTray() {
     const CWinApp* app = AfxGetApp();
-    if (!app || !app->m_lpCmdLine || !app::ReadCommandLine(app->m_lpCmdLine).tray)
+    if (!app || !app->m_lpCmdLine || !app::ReadCommandLine(app->m_lpCmdLine).bTray)
         return FALSE;
     // Hide and Check's validation of the loaded values, without its message: the
     // minutes are all the form validates. A check without a password could only
