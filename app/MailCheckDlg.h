@@ -76,7 +76,7 @@ public: // reached by the routing table, and by tests
     afx::BOOL StartInTray();
 
     afx::HICON m_hIcon;
-    CTrayIcon m_trayIcon;
+    tray::CTrayIcon m_trayIcon;
     // The client, the reference count and the running check.
     app::CCheckCycle m_checkCycle;
     app::CTlsProbe m_tlsProbe{*this};

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace afx;
+using tray::CTrayIcon;
 
 namespace {
 

@@ -40,6 +40,7 @@
 #include <vector>
 
 using namespace afx;
+using tray::CTrayIcon;
 
 // Each PNG image that Qt decodes in this process: its PNG reader hands every
 // image it decodes to libpng's png_read_image, and this definition comes first.
