@@ -8,6 +8,8 @@
 
 using namespace afx;
 
+namespace app {
+
 CMailCheckApp::~CMailCheckApp() = default;
 
 BOOL CMailCheckApp::InitInstance() {
@@ -55,3 +57,5 @@ BOOL CMailCheckApp::HandOverToRunningCopy(BOOL bTray, BOOL bExit) {
 int CMailCheckApp::ExitInstance() {
     return m_nExitCode;
 }
+
+} // namespace app

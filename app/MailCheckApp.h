@@ -4,6 +4,8 @@
 
 #include "framework/App.h"
 
+namespace app {
+
 class CMailCheckApp : public afx::CWinApp {
 public:
     CMailCheckApp() = default;
@@ -22,3 +24,5 @@ private:
 
     int m_nExitCode = 0;
 };
+
+} // namespace app

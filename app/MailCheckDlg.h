@@ -10,6 +10,8 @@
 #include "framework/Dialog.h"
 #include "tray/TrayIcon.h"
 
+namespace app {
+
 class CMailCheckDlg : public afx::CDialog {
 public:
     explicit CMailCheckDlg(afx::CWnd* pParent = nullptr);
@@ -89,3 +91,5 @@ private:
     // Hide and Check; the first check after nFirstCheckDelayMs.
     void HideAndCheck(afx::UINT nFirstCheckDelayMs);
 };
+
+} // namespace app

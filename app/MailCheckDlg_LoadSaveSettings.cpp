@@ -6,6 +6,8 @@
 
 using namespace afx;
 
+namespace app {
+
 void CMailCheckDlg::LoadSettings() {
     settings::Record record = settings::LoadRecord(AfxGetApp(), &m_bPasswordPending);
     m_strServer = record.strServer;
@@ -41,3 +43,5 @@ void CMailCheckDlg::OpenPendingPassword() {
     m_strPassword = *password;
     UpdateData(FALSE); // the form holds it too, for the next Hide and Check
 }
+
+} // namespace app

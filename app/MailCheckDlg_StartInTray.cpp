@@ -14,6 +14,8 @@
 
 using namespace afx;
 
+namespace app {
+
 BOOL CMailCheckDlg::StartInTray() {
     const CWinApp* app = AfxGetApp();
     if (!app || !app->m_lpCmdLine || !app::ReadCommandLine(app->m_lpCmdLine).bTray)
@@ -28,3 +30,5 @@ BOOL CMailCheckDlg::StartInTray() {
     HideAndCheck(app::kFirstCheckDelayMs);
     return TRUE;
 }
+
+} // namespace app
