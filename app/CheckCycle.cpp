@@ -167,8 +167,8 @@ std::optional<CCheckCycle::SignIn> CCheckCycle::StoredSignInFor(BOOL bMayAsk,
         return std::nullopt;
     CWinApp* app = AfxGetApp();
     auto stored = settings::LoadSignIn(app, bMayAsk, pPending);
-    if (!stored || stored->provider.View() != provider->name ||
-        !SameLetters(stored->account.View(), m_strUser.View()))
+    if (!stored || stored->strProvider.View() != provider->name ||
+        !SameLetters(stored->strAccount.View(), m_strUser.View()))
         return std::nullopt;
     SignIn signIn;
     signIn.stored = std::move(*stored);
@@ -193,7 +193,7 @@ std::optional<CCheckCycle::SignIn> CCheckCycle::StoredSignInFor(BOOL bMayAsk,
 
 void CCheckCycle::TakeSignIn(std::optional<SignIn> signIn) {
     const bool same = m_signIn && signIn &&
-                      signIn->stored.refreshToken == m_signIn->stored.refreshToken &&
+                      signIn->stored.strRefreshToken == m_signIn->stored.strRefreshToken &&
                       signIn->client.clientId == m_signIn->client.clientId &&
                       signIn->client.tokenUrl == m_signIn->client.tokenUrl;
     if (same)
@@ -208,10 +208,10 @@ void CCheckCycle::TakeSignIn(std::optional<SignIn> signIn) {
 void CCheckCycle::AfterSignIn(const CheckResult& result) {
     if (result.renewed)
         m_signIn->accessToken = *result.renewed;
-    if (!result.rotatedRefreshToken.IsEmpty()) {
+    if (!result.strRotatedRefreshToken.IsEmpty()) {
         // The provider may have retired the old one: the new one is kept in memory
         // even when the store cannot take it.
-        m_signIn->stored.refreshToken = result.rotatedRefreshToken;
+        m_signIn->stored.strRefreshToken = result.strRotatedRefreshToken;
         settings::SaveSignIn(AfxGetApp(), m_signIn->stored);
     }
     if (result.refreshFailure == oauth::Failure::InvalidGrant) {
@@ -337,7 +337,7 @@ void CCheckCycle::BeginCheck() {
     job->check.bLoadRecord = m_bRecordToLoad != FALSE;
     job->check.bShowSenders = m_bShowSenders;
     if (m_signIn) {
-        job->check.signIn = SignInUse{m_signIn->client, m_signIn->stored.refreshToken,
+        job->check.signIn = SignInUse{m_signIn->client, m_signIn->stored.strRefreshToken,
                                       m_signIn->accessToken, m_signInTestHooks.refresh};
         job->check.pCancel = &job->cancel;
     }

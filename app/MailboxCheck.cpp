@@ -77,8 +77,8 @@ bool TakeAccessToken(const SignInUse& signIn, CPop3Client& client, const std::at
         return true;
     }
     oauth::TokenResult answer =
-        signIn.refresh ? signIn.refresh(signIn.client, signIn.refreshToken.View(), pCancel)
-                       : oauth::Refresh(signIn.client, signIn.refreshToken.View(), pCancel);
+        signIn.refresh ? signIn.refresh(signIn.client, signIn.strRefreshToken.View(), pCancel)
+                       : oauth::Refresh(signIn.client, signIn.strRefreshToken.View(), pCancel);
     result.refreshFailure = answer.failure;
     if (answer.failure != oauth::Failure::None) {
         if (answer.failure == oauth::Failure::InvalidGrant) {
@@ -94,8 +94,8 @@ bool TakeAccessToken(const SignInUse& signIn, CPop3Client& client, const std::at
     renewed.Set(std::move(answer.accessToken), answer.expiresIn, Clock::now());
     client.SetBearerToken(renewed.Get());
     result.renewed = std::move(renewed);
-    if (!answer.refreshToken.IsEmpty() && answer.refreshToken != signIn.refreshToken)
-        result.rotatedRefreshToken = std::move(answer.refreshToken);
+    if (!answer.refreshToken.IsEmpty() && answer.refreshToken != signIn.strRefreshToken)
+        result.strRotatedRefreshToken = std::move(answer.refreshToken);
     return true;
 }
 

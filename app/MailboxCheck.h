@@ -44,7 +44,7 @@ using RefreshCall = std::function<oauth::TokenResult(const oauth::Client&, std::
 // and the access token in memory.
 struct SignInUse {
     oauth::Client client;
-    afx::CString refreshToken;
+    afx::CString strRefreshToken;
     oauth::CAccessToken accessToken;
     RefreshCall refresh; // empty: oauth::Refresh
 };
@@ -70,7 +70,7 @@ struct CheckResult {
     // access token.
     oauth::Failure refreshFailure = oauth::Failure::None;
     std::optional<oauth::CAccessToken> renewed;
-    afx::CString rotatedRefreshToken;
+    afx::CString strRotatedRefreshToken;
     afx::BOOL bTokenRefused = afx::FALSE;
 };
 

@@ -30,9 +30,9 @@ std::optional<StoredSignIn> LoadSignIn(CWinApp* app, BOOL bMayAsk, BOOL* pPendin
     if (!app)
         return std::nullopt;
     StoredSignIn signIn;
-    signIn.provider = app->GetProfileString(kSection, kSignInProviderEntry, "");
-    signIn.account = app->GetProfileString(kSection, kSignInAccountEntry, "");
-    if (signIn.provider.IsEmpty() || signIn.account.IsEmpty())
+    signIn.strProvider = app->GetProfileString(kSection, kSignInProviderEntry, "");
+    signIn.strAccount = app->GetProfileString(kSection, kSignInAccountEntry, "");
+    if (signIn.strProvider.IsEmpty() || signIn.strAccount.IsEmpty())
         return std::nullopt;
     const ProfileValue stored = app->GetProfileValue(kSection, kSignInTokenEntry);
     if (stored.type != Type::Binary || stored.data.empty())
@@ -44,25 +44,26 @@ std::optional<StoredSignIn> LoadSignIn(CWinApp* app, BOOL bMayAsk, BOOL* pPendin
             *pPending = failure == UnprotectFailure::ForNow ? TRUE : FALSE;
         return std::nullopt;
     }
-    signIn.refreshToken = CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    signIn.strRefreshToken = CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     SecureWipe(bytes->data(), bytes->size());
-    if (signIn.refreshToken.IsEmpty())
+    if (signIn.strRefreshToken.IsEmpty())
         return std::nullopt;
     return signIn;
 }
 
 BOOL SaveSignIn(CWinApp* app, const StoredSignIn& signIn) {
-    if (!app || signIn.refreshToken.IsEmpty())
+    if (!app || signIn.strRefreshToken.IsEmpty())
         return FALSE;
-    const std::string_view text = signIn.refreshToken.View();
+    const std::string_view text = signIn.strRefreshToken.View();
     std::vector<BYTE> bytes(text.begin(), text.end());
     const auto block = Protect(bytes, kSignInTokenEntry);
     SecureWipe(bytes.data(), bytes.size());
     if (!block)
         return FALSE;
     // Every entry is tried, also after one that failed.
-    const BOOL bProvider = app->WriteProfileString(kSection, kSignInProviderEntry, signIn.provider);
-    const BOOL bAccount = app->WriteProfileString(kSection, kSignInAccountEntry, signIn.account);
+    const BOOL bProvider =
+        app->WriteProfileString(kSection, kSignInProviderEntry, signIn.strProvider);
+    const BOOL bAccount = app->WriteProfileString(kSection, kSignInAccountEntry, signIn.strAccount);
     const BOOL bToken = app->WriteProfileBinary(kSection, kSignInTokenEntry, *block);
     return bProvider && bAccount && bToken ? TRUE : FALSE;
 }

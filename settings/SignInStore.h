@@ -18,9 +18,9 @@ constexpr const char* kSignInAccountEntry = "SignInAccount";
 constexpr const char* kSignInTokenEntry = "SignInToken";
 
 struct StoredSignIn {
-    afx::CString provider;     // the provider's name in the program's table
-    afx::CString account;      // the user name it was signed in with
-    afx::CString refreshToken; // secret
+    afx::CString strProvider;     // the provider's name in the program's table
+    afx::CString strAccount;      // the user name it was signed in with
+    afx::CString strRefreshToken; // secret
 };
 
 // The stored sign-in; nothing where none is stored (a store of an earlier version,

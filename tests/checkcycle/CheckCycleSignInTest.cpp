@@ -148,7 +148,7 @@ protected:
     }
     std::string StoredRefreshToken() {
         const auto stored = settings::LoadSignIn(&*m_app);
-        return stored ? std::string(stored->refreshToken.View()) : std::string("(none)");
+        return stored ? std::string(stored->strRefreshToken.View()) : std::string("(none)");
     }
 
     std::shared_ptr<FakeProvider> m_provider = std::make_shared<FakeProvider>();

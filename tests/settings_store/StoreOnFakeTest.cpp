@@ -359,10 +359,10 @@ TEST_F(StoreOnFake, ASignInIsStoredWithItsTokenProtectedAndLoadsBack) {
 
     const auto loaded = settings::LoadSignIn(&*m_app);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->provider, "Microsoft");
-    EXPECT_EQ(loaded->account, "jo@outlook.com");
-    EXPECT_EQ(loaded->refreshToken, kRefreshToken.c_str());
-    EXPECT_EQ(Load().password, "") << "the sign-in is not the password";
+    EXPECT_EQ(loaded->strProvider, "Microsoft");
+    EXPECT_EQ(loaded->strAccount, "jo@outlook.com");
+    EXPECT_EQ(loaded->strRefreshToken, kRefreshToken.c_str());
+    EXPECT_EQ(Load().strPassword, "") << "the sign-in is not the password";
 
     settings::ForgetSignIn(&*m_app);
     EXPECT_FALSE(settings::LoadSignIn(&*m_app)) << "signed out";
@@ -408,10 +408,10 @@ TEST_F(StoreOnFake, ADamagedOrMissingSignInEntryIsNoSignIn) {
         const auto loaded = settings::LoadSignIn(&*m_app, FALSE, &pending);
         EXPECT_EQ(loaded.has_value(), c.loads);
         if (loaded) {
-            EXPECT_EQ(loaded->refreshToken, "tok");
+            EXPECT_EQ(loaded->strRefreshToken, "tok");
         }
         EXPECT_FALSE(pending);
-        EXPECT_EQ(Load().server, settings::kDefaultServer) << "the record loads all the same";
+        EXPECT_EQ(Load().strServer, settings::kDefaultServer) << "the record loads all the same";
     }
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
@@ -436,8 +436,8 @@ TEST_F(StoreOnFake, ASignInThatCannotBeProtectedIsNotWrittenAndTheStoredOneStays
     fake::Protection().protectFails = false;
     const auto loaded = settings::LoadSignIn(&*m_app);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->account, "jo@gmail.com");
-    EXPECT_EQ(loaded->refreshToken, "old");
+    EXPECT_EQ(loaded->strAccount, "jo@gmail.com");
+    EXPECT_EQ(loaded->strRefreshToken, "old");
 
     fake::App().failingWrites = {settings::kSignInTokenEntry};
     EXPECT_FALSE(settings::SaveSignIn(&*m_app, {"Google", "jo@gmail.com", "newer"}))
