@@ -11,6 +11,7 @@
 #include "res/Failures.h"
 #include "settings/SignInStore.h"
 #include "tests/checkcycle/CheckCycleSupport.h"
+#include "tests/checkcycle/SignInSupport.h"
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakeProtect.h"
@@ -32,17 +33,6 @@ using namespace checkcycle_test;
 namespace {
 
 using Script = std::vector<Action>;
-
-constexpr std::string_view kStandInHosts[] = {"pop.stand-in.test"};
-const MailProvider kStandIn = {"Stand-in",
-                               kStandInHosts,
-                               995,
-                               true,
-                               "https://127.0.0.1:9/authorize",
-                               "https://127.0.0.1:9/token",
-                               "mail offline",
-                               "MOBRIK_STAND_IN_CLIENT_ID"};
-constexpr const char* kUser = "jo@example.org";
 
 std::string Base64(const std::string& bytes) {
     return std::string(mailcheck::Base64Encode(bytes).View());
@@ -74,55 +64,8 @@ std::string SignedInConversation(const std::string& token) {
     return "CAPA\r\nAUTH XOAUTH2\r\n" + TokenLine(token) + "STAT\r\nUIDL\r\nQUIT\r\n";
 }
 
-oauth::TokenResult Tokens(const char* access, const char* refresh, int seconds) {
-    oauth::TokenResult answer;
-    answer.failure = oauth::Failure::None;
-    answer.accessToken = access;
-    answer.refreshToken = refresh;
-    answer.expiresIn = std::chrono::seconds(seconds);
-    return answer;
-}
-oauth::TokenResult Refused(oauth::Failure failure) {
-    oauth::TokenResult answer;
-    answer.failure = failure;
-    return answer;
-}
-
-// The provider's side: what each refresh answers, in turn, and what it was asked.
-struct FakeProvider {
-    std::vector<oauth::TokenResult> answers;
-    std::vector<std::string> refreshTokensUsed;
-    std::vector<std::string> clientIds;
-};
-
-class CheckCycleSignIn : public MainWindowTest {
+class CheckCycleSignIn : public SignInTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        m_provider = std::make_shared<FakeProvider>();
-        m_app.emplace();
-        m_app->SetRegistryKey("Halvenox");
-        settings::SaveClientIdOverride(&*m_app, "MOBRIK_STAND_IN_CLIENT_ID", "stand-in-client");
-        ASSERT_TRUE(settings::SaveSignIn(&*m_app, {"Stand-in", kUser, "refresh-1"}));
-        Cycle().m_signInTestHooks.provider = &kStandIn;
-        Cycle().m_signInTestHooks.refresh = [provider = m_provider](const oauth::Client& client,
-                                                                    std::string_view refreshToken,
-                                                                    const std::atomic<bool>*) {
-            provider->refreshTokensUsed.emplace_back(refreshToken);
-            provider->clientIds.push_back(client.clientId);
-            if (provider->answers.empty())
-                return Refused(oauth::Failure::BadResponse);
-            oauth::TokenResult answer = std::move(provider->answers.front());
-            provider->answers.erase(provider->answers.begin());
-            return answer;
-        };
-        fake::Events().clear();
-    }
-    void TearDown() override {
-        MainWindowTest::TearDown();
-        m_app.reset();
-    }
-
     // The relay carries the next connection to port; the cycle armed with it.
     void AimAt(int port) {
         std::ofstream(FixturePath("MOBRIK_PEER_RELAY_TARGET"), std::ios::trunc) << port;
@@ -140,19 +83,10 @@ protected:
         AimAt(port);
         Check();
     }
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> texts;
-        for (const auto& box : fake::MessageBoxes().shown)
-            texts.push_back(box.text);
-        return texts;
-    }
     std::string StoredRefreshToken() {
         const auto stored = settings::LoadSignIn(&*m_app);
         return stored ? std::string(stored->strRefreshToken.View()) : std::string("(none)");
     }
-
-    std::shared_ptr<FakeProvider> m_provider = std::make_shared<FakeProvider>();
-    std::optional<afx::CWinApp> m_app;
 };
 
 TEST_F(CheckCycleSignIn, AFreshAccessTokenIsUsedWithoutAskingTheProviderAgain) {

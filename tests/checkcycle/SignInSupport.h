@@ -1,0 +1,100 @@
+// The check cycle's tests with a stored sign-in: a provider of the tests' own, whose
+// refresh answers what the test says and records what it was asked, and the window
+// armed with a sign-in for the account in the store.
+#pragma once
+
+#include "app/MailboxCheck.h"
+#include "mailcheck/Providers.h"
+#include "settings/SignInStore.h"
+#include "tests/checkcycle/CheckCycleSupport.h"
+#include "tests/fakes/EventLog.h"
+#include "tests/fakes/FakeMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace checkcycle_test {
+
+inline constexpr std::string_view kStandInHosts[] = {"pop.stand-in.test"};
+inline const MailProvider kStandIn = {"Stand-in",
+                                      kStandInHosts,
+                                      995,
+                                      true,
+                                      "https://127.0.0.1:9/authorize",
+                                      "https://127.0.0.1:9/token",
+                                      "mail offline",
+                                      "MOBRIK_STAND_IN_CLIENT_ID"};
+inline constexpr const char* kUser = "jo@example.org";
+
+inline oauth::TokenResult Tokens(const char* access, const char* refresh, int seconds) {
+    oauth::TokenResult answer;
+    answer.failure = oauth::Failure::None;
+    answer.accessToken = access;
+    answer.refreshToken = refresh;
+    answer.expiresIn = std::chrono::seconds(seconds);
+    return answer;
+}
+inline oauth::TokenResult Refused(oauth::Failure failure) {
+    oauth::TokenResult answer;
+    answer.failure = failure;
+    return answer;
+}
+
+// The provider's side: what each refresh answers, in turn, and what it was asked.
+struct FakeProvider {
+    std::vector<oauth::TokenResult> answers;
+    std::vector<std::string> refreshTokensUsed;
+    std::vector<std::string> clientIds;
+};
+
+class SignInTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        m_provider = std::make_shared<FakeProvider>();
+        m_app.emplace();
+        m_app->SetRegistryKey("Halvenox");
+        settings::SaveClientIdOverride(&*m_app, "MOBRIK_STAND_IN_CLIENT_ID", "stand-in-client");
+        StoreSignIn(kUser);
+        Cycle().m_signInTestHooks.provider = &kStandIn;
+        Cycle().m_signInTestHooks.refresh = [provider = m_provider](const oauth::Client& client,
+                                                                    std::string_view refreshToken,
+                                                                    const std::atomic<bool>*) {
+            provider->refreshTokensUsed.emplace_back(refreshToken);
+            provider->clientIds.push_back(client.clientId);
+            if (provider->answers.empty())
+                return Refused(oauth::Failure::BadResponse);
+            oauth::TokenResult answer = std::move(provider->answers.front());
+            provider->answers.erase(provider->answers.begin());
+            return answer;
+        };
+        fake::Events().clear();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        m_app.reset();
+    }
+
+    // The stand-in's sign-in for user, as a finished sign-in stores it.
+    void StoreSignIn(const char* user) {
+        ASSERT_TRUE(settings::SaveSignIn(&*m_app, {"Stand-in", user, "refresh-1"}));
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const auto& box : fake::MessageBoxes().shown)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::shared_ptr<FakeProvider> m_provider = std::make_shared<FakeProvider>();
+    std::optional<afx::CWinApp> m_app;
+};
+
+} // namespace checkcycle_test
