@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 using namespace checkcycle_test;
 using pop3test::Env;
-using pop3test::FixturePath;
 
 namespace {
 
@@ -23,18 +23,22 @@ class CheckCycleSignInOnDovecot : public SignInTest {
 protected:
     void SetUp() override {
         SignInTest::SetUp();
-        ASSERT_FALSE(Env("MOBRIK_DOVECOT_OAUTH_TOKENS").empty() ||
-                     Env("MOBRIK_DOVECOT_POP3S_PORT").empty())
-            << "run under tests/fixtures/with-dovecot.sh --tls --oauth";
+        const std::string port = Env("MOBRIK_DOVECOT_POP3S_PORT");
         m_user = Env("MOBRIK_DOVECOT_USER");
+        m_expired = MintedToken("expired");
+        m_valid = MintedToken("valid");
+        ASSERT_FALSE(port.empty() || m_expired.empty() || m_valid.empty())
+            << "run under tests/fixtures/with-dovecot.sh --tls --oauth";
         StoreSignIn(m_user.c_str());
-        const std::string field = "pop3s://127.0.0.1:" + Env("MOBRIK_DOVECOT_POP3S_PORT");
-        Cycle().Arm(field.c_str(), 110, m_user.c_str(), "", 1, app::kFirstCheckDelayMs);
+        Cycle().Arm(("pop3s://127.0.0.1:" + port).c_str(), 110, m_user.c_str(), "", 1,
+                    app::kFirstCheckDelayMs);
     }
 
-    static std::string Token(const char* name) {
-        std::ifstream in(FixturePath("MOBRIK_DOVECOT_OAUTH_TOKENS") / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A token that the fixture minted for the run (empty where there is none).
+    static std::string MintedToken(const char* name) {
+        const std::string folder = Env("MOBRIK_DOVECOT_OAUTH_TOKENS");
+        std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
+        return folder.empty() ? std::string() : std::string(std::istreambuf_iterator<char>(in), {});
     }
     // The tip of a check that counted.
     static std::string CountedTip() {
@@ -44,13 +48,12 @@ protected:
     }
 
     std::string m_user;
+    std::string m_expired;
+    std::string m_valid;
 };
 
 TEST_F(CheckCycleSignInOnDovecot, AnAccessTokenThatDovecotRefusesIsRenewedAndThenKept) {
-    const std::string expired = Token("expired");
-    const std::string valid = Token("valid");
-    ASSERT_FALSE(expired.empty() || valid.empty());
-    m_provider->answers = {Tokens(expired.c_str(), "", 3600), Tokens(valid.c_str(), "", 3600)};
+    m_provider->answers = {Tokens(m_expired.c_str(), "", 3600), Tokens(m_valid.c_str(), "", 3600)};
 
     Check();
     ASSERT_EQ(Boxes().size(), 1u);
