@@ -44,45 +44,12 @@ std::string TokenLine(const std::string& token) {
            "\r\n";
 }
 
-// A sign-in that the server takes, then a mailbox of count messages without UIDL.
-Script SignedInMailbox(int count) {
-    return {Say("+OK ready\r\n"),
-            Hear(),
-            Say("+OK\r\nSASL XOAUTH2\r\n.\r\n"),
-            Hear(),
-            Say("+ \r\n"),
-            Hear(),
-            Say("+OK signed in\r\n"),
-            Hear(),
-            Say("+OK " + std::to_string(count) + " 900\r\n"),
-            Hear(),
-            Say("-ERR no UIDL here\r\n"),
-            Hear(),
-            Say("+OK bye\r\n")};
-}
 std::string SignedInConversation(const std::string& token) {
     return "CAPA\r\nAUTH XOAUTH2\r\n" + TokenLine(token) + "STAT\r\nUIDL\r\nQUIT\r\n";
 }
 
 class CheckCycleSignIn : public SignInTest {
 protected:
-    // The relay carries the next connection to port; the cycle armed with it.
-    void AimAt(int port) {
-        std::ofstream(FixturePath("MOBRIK_PEER_RELAY_TARGET"), std::ios::trunc) << port;
-        const std::string relay = Env("MOBRIK_PEER_RELAY_PORT");
-        ASSERT_FALSE(relay.empty()) << "run under tests/fixtures/with-tls-peers.sh";
-        const std::string field = "pop3s://127.0.0.1:" + relay;
-        if (Cycle().GetServer() != field.c_str())
-            Cycle().Arm(field.c_str(), 110, kUser, "", 1, app::kFirstCheckDelayMs);
-    }
-    // One whole check against server.
-    void CheckWith(const ScriptedServer& server) { CheckAt(server.Port()); }
-    // ... or against a port that refuses: where the check must not connect at all
-    // (a connection through the relay would fail otherwise than the test expects).
-    void CheckAt(int port) {
-        AimAt(port);
-        Check();
-    }
     std::string StoredRefreshToken() {
         const auto stored = settings::LoadSignIn(&*m_app);
         return stored ? std::string(stored->strRefreshToken.View()) : std::string("(none)");

@@ -9,11 +9,14 @@
 #include "tests/checkcycle/CheckCycleSupport.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeMessageBox.h"
+#include "tests/pop3/DovecotMailbox.h"
+#include "tests/pop3/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +36,23 @@ inline const MailProvider kStandIn = {"Stand-in",
                                       "MOBRIK_STAND_IN_CLIENT_ID"};
 inline constexpr const char* kUser = "jo@example.org";
 
+// A sign-in that the server takes, then a mailbox of count messages without UIDL.
+inline std::vector<pop3test::Action> SignedInMailbox(int count) {
+    using namespace pop3test;
+    return {Say("+OK ready\r\n"),
+            Hear(),
+            Say("+OK\r\nSASL XOAUTH2\r\n.\r\n"),
+            Hear(),
+            Say("+ \r\n"),
+            Hear(),
+            Say("+OK signed in\r\n"),
+            Hear(),
+            Say("+OK " + std::to_string(count) + " 900\r\n"),
+            Hear(),
+            Say("-ERR no UIDL here\r\n"),
+            Hear(),
+            Say("+OK bye\r\n")};
+}
 inline oauth::TokenResult Tokens(const char* access, const char* refresh, int seconds) {
     oauth::TokenResult answer;
     answer.failure = oauth::Failure::None;
@@ -82,6 +102,24 @@ protected:
         m_app.reset();
     }
 
+    // Under tests/fixtures/with-tls-peers.sh: the relay carries the next connection to port; the
+    // cycle armed with it.
+    void AimAt(int port) {
+        std::ofstream(pop3test::FixturePath("MOBRIK_PEER_RELAY_TARGET"), std::ios::trunc) << port;
+        const std::string relay = pop3test::Env("MOBRIK_PEER_RELAY_PORT");
+        ASSERT_FALSE(relay.empty()) << "run under tests/fixtures/with-tls-peers.sh";
+        const std::string field = "pop3s://127.0.0.1:" + relay;
+        if (Cycle().GetServer() != field.c_str())
+            Cycle().Arm(field.c_str(), 110, kUser, "", 1, app::kFirstCheckDelayMs);
+    }
+    // One whole check against server.
+    void CheckWith(const pop3test::ScriptedServer& server) { CheckAt(server.Port()); }
+    // ... or against a port that refuses: where the check must not connect at all
+    // (a connection through the relay would fail otherwise than the test expects).
+    void CheckAt(int port) {
+        AimAt(port);
+        Check();
+    }
     // The stand-in's sign-in for user, as a finished sign-in stores it.
     void StoreSignIn(const char* user) {
         ASSERT_TRUE(settings::SaveSignIn(&*m_app, {"Stand-in", user, "refresh-1"}));
