@@ -276,7 +276,9 @@ def shell_sources(path, text):
                 yield number, written, None, str(why)
                 continue
             inside = _tree_path(place)
-            if inside is None:
+            if place.startswith("//") and inside is None:
+                yield number, written, None, "it lies beyond the tree"
+            elif inside is None:
                 yield number, written, f"<{place}>", None
             else:
                 yield number, f"{written} ({inside})", inside, None

@@ -109,6 +109,8 @@ PLANTED = [
      "tools/bad.sh:2: . tests/lib.sh (tests/lib.sh): tools/ may include"),
     ("tools/bad.sh", 'prefix=$1\nsource "$prefix/lib.sh"\n',
      'tools/bad.sh:2: source "$prefix/lib.sh": $prefix is not set from a known folder before it'),
+    ("tools/bad.sh", '. "$(dirname "$0")/../../lib.sh"\n',
+     'tools/bad.sh:1: . "$(dirname "$0")/../../lib.sh": it lies beyond the tree'),
     ("tools/bad.sh", ". /etc/os-release\n",
      "tools/bad.sh:1: . /etc/os-release: tools/ may include `core/`"),
     ("stray.sh", '. "$(dirname "$0")/tools/lib.sh"\n',
