@@ -53,6 +53,8 @@ constexpr unsigned IDS_SHOW_SENDERS = 217;
 // The tray menu's Open Mail, and the form's field for what opens the mail
 constexpr unsigned IDS_OPEN_MAIL = 230;
 constexpr unsigned IDS_OPEN_MAIL_WITH = 231;
+// The notification's action that opens the mail, where the service shows actions.
+constexpr unsigned IDS_OPEN_MAIL_ACTION = 232;
 
 // The form's notes: under the server field, a server reached without TLS (%1: the
 // host, for the address that reaches it with TLS); under the password field, a
@@ -126,9 +128,8 @@ constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned ID_SHOW_HIDE = 40001;
 constexpr unsigned ID_CHECK_NOW = 40002;
 // Opens the user's mail: the tray menu's item, and a click on the notification
-// (whose action, where the notification service shows actions, has this label).
+// (whose action, where the notification service shows actions, is IDS_OPEN_MAIL_ACTION).
 constexpr unsigned ID_OPEN_MAIL = 40003;
-constexpr const char* kOpenMailAction = "Open mail";
 constexpr unsigned ID_HELP = 0xE146;
 
 } // namespace res

@@ -43,6 +43,7 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_SHOW_SENDERS, "Absen&der und Betreff zeigen"},
     {IDS_OPEN_MAIL, "E-&Mail " RES_OUML "ffnen"},
     {IDS_OPEN_MAIL_WITH, "E-Mail " RES_OUML "ffnen &mit:"},
+    {IDS_OPEN_MAIL_ACTION, "E-Mail " RES_OUML "ffnen"},
 
     {IDS_NOTE_NOT_ENCRYPTED,
      "Unverschl" RES_UUML "sselt: Das Passwort geht im Klartext durchs Netz."},

@@ -42,6 +42,7 @@ inline constexpr StringEntry kEnglishStrings[] = {
     {IDS_SHOW_SENDERS, "Show sen&ders and subjects"},
     {IDS_OPEN_MAIL, "Open &Mail"},
     {IDS_OPEN_MAIL_WITH, "Open mail &with:"},
+    {IDS_OPEN_MAIL_ACTION, "Open mail"},
 
     {IDS_NOTE_NOT_ENCRYPTED, "Not encrypted: the password crosses the network in the clear."},
     {IDS_NOTE_NOT_ENCRYPTED_OFFER,
