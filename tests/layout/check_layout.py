@@ -260,7 +260,7 @@ def _tree_path(place):
     return None if normal == ".." or normal.startswith("../") else normal
 
 
-def shell_sources(path, text):
+def shell_sources(root, path, text):
     """(line, as written, tree path or <path beyond the tree>, or None with a reason)"""
     script_dir = "//" + (posixpath.dirname(path) or ".")
     variables, cwd = {}, None
@@ -280,6 +280,8 @@ def shell_sources(path, text):
                 yield number, written, None, "it lies beyond the tree"
             elif inside is None:
                 yield number, written, f"<{place}>", None
+            elif not os.path.isfile(os.path.join(root, inside)):
+                yield number, written, None, f"{inside} is no file of the tree"
             else:
                 yield number, f"{written} ({inside})", inside, None
             continue
@@ -335,7 +337,7 @@ def check(root):
             continue
         with open(full, encoding="utf-8", errors="replace") as file:
             text = file.read()
-        found = list(shell_sources(path, text) if shell else cxx_includes(path, text, layout))
+        found = list(shell_sources(root, path, text) if shell else cxx_includes(path, text, layout))
         if shell:
             sources += len(found)
         else:

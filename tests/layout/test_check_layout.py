@@ -66,6 +66,9 @@ ALLOWED = {
         . tools/lib.sh
         [ -n "$x" ] && . "$root/tools/other.sh"
         """,
+    "tools/other.sh": "",
+    "tests/lib.sh": "",
+    "tests/fixtures/lib.sh": "",
     "tools/lib.sh": "fixture() { :; }\n",
     "tools/Demo.cpp": '#include "core/App.h"\n',
 }
@@ -111,6 +114,8 @@ PLANTED = [
      'tools/bad.sh:2: source "$prefix/lib.sh": $prefix is not set from a known folder before it'),
     ("tools/bad.sh", '. "$(dirname "$0")/../../lib.sh"\n',
      'tools/bad.sh:1: . "$(dirname "$0")/../../lib.sh": it lies beyond the tree'),
+    ("tests/fixtures/bad.sh", '. "$(dirname "$0")/gone.sh"\n',
+     'tests/fixtures/bad.sh:1: . "$(dirname "$0")/gone.sh": tests/fixtures/gone.sh is no file of'),
     ("tools/bad.sh", ". /etc/os-release\n",
      "tools/bad.sh:1: . /etc/os-release: tools/ may include `core/`"),
     ("stray.sh", '. "$(dirname "$0")/tools/lib.sh"\n',
