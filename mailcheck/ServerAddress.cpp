@@ -1,5 +1,7 @@
 #include "mailcheck/ServerAddress.h"
 
+#include "mailcheck/Providers.h"
+
 #include <string_view>
 
 using namespace afx;
@@ -9,17 +11,6 @@ namespace {
 constexpr std::string_view kTlsScheme = "pop3s";
 constexpr UINT kPop3sPort = 995;
 constexpr UINT kMaxPort = 65535;
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // A space or a control character belongs to no host name or address; the system's
 // readers of either may stop at one and take what comes before.
@@ -63,6 +54,17 @@ bool ReadHostAndPort(std::string_view text, CServerAddress& address) {
 
 } // namespace
 
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddress& address) {
     const std::string_view text = strServer.View();
     CServerAddress result;
@@ -79,11 +81,16 @@ BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddre
             return FALSE;
         result.bTls = result.nPort == kPop3sPort;
     } else {
-        // A plain host: exactly what the field held before it could carry a port.
+        // A plain host: exactly what the field held before it could carry a port;
+        // a provider's server where that provider serves POP3.
         if (!PlainHost(text))
             return FALSE;
         result.strHost = strServer;
         result.nPort = static_cast<UINT>(nDefaultPort);
+        if (const MailProvider* provider = FindMailProvider(text)) {
+            result.nPort = static_cast<UINT>(provider->nPort);
+            result.bTls = provider->bTls ? TRUE : FALSE;
+        }
     }
     address = result;
     return TRUE;

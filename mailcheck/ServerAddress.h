@@ -4,6 +4,8 @@
 
 #include "framework/String.h"
 
+#include <string_view>
+
 struct CServerAddress {
     afx::CString
         strHost; // a host name or a dotted address, also the name the certificate must bear
@@ -12,7 +14,9 @@ struct CServerAddress {
 };
 
 // The forms of the field:
-//   host, or a dotted address     plain POP3 on nDefaultPort, the text used as it is
+//   host, or a dotted address     plain POP3 on nDefaultPort, the text used as it is;
+//                                 a known provider's host (Providers.h) on its port
+//                                 and with TLS as it serves POP3
 //   host:PORT                     PORT; TLS when PORT is 995, plain POP3 otherwise
 //   pop3s://host, pop3s://host:PORT   TLS; PORT, or 995 when none is given
 // False for anything else: an empty host, a host holding a space or a control
@@ -20,3 +24,6 @@ struct CServerAddress {
 // than pop3s.
 afx::BOOL ParseServerAddress(const afx::CString& strServer, int nDefaultPort,
                              CServerAddress& address);
+
+// Alike but for the case of ASCII letters.
+bool SameLetters(std::string_view a, std::string_view b);

@@ -30,6 +30,10 @@ constexpr unsigned IDS_TIP_NOT_ENCRYPTED = 142;
 constexpr unsigned IDS_TRAY_TIP = 143;
 // The caption of the check cycle's error box
 constexpr unsigned IDS_CONNECTION_ERROR_CAPTION = 144;
+// The page the browser shows once the sign-in has come back to the program: its
+// title and its one line.
+constexpr unsigned IDS_SIGN_IN_PAGE_TITLE = 152;
+constexpr unsigned IDS_SIGN_IN_PAGE_TEXT = 153;
 
 // The texts of the dialog templates and the tray menu
 constexpr unsigned IDS_MAIN_CAPTION = 200;
@@ -64,7 +68,8 @@ constexpr unsigned IDS_NOTE_NOT_ENCRYPTED_OFFER = 221;
 constexpr unsigned IDS_NOTE_PASSWORD_LOCKED = 222;
 
 // The POP3 client's failure texts (mailcheck/Pop3Client.h), each line of its
-// GetError(): the English table holds them as the client gives them.
+// GetError(), one for each Pop3Failure and each reason: the English table holds them
+// as the client gives them.
 constexpr unsigned IDS_FAILURE_STEP_FIRST = 300; // one per PopStep, in its order (up to 10)
 constexpr unsigned IDS_FAILURE_CREATE = 310;
 constexpr unsigned IDS_FAILURE_CONNECT = 311;
@@ -73,6 +78,9 @@ constexpr unsigned IDS_FAILURE_NO_SERVER = 330;
 constexpr unsigned IDS_FAILURE_SOCKET = 331;
 constexpr unsigned IDS_FAILURE_TLS = 332;
 constexpr unsigned IDS_FAILURE_TLS_REASON_FIRST = 340; // TlsFailure, none excepted
+constexpr unsigned IDS_FAILURE_TOKEN_NEEDS_TLS = 350;
+constexpr unsigned IDS_FAILURE_NO_TOKEN_SIGN_IN = 351;
+constexpr unsigned IDS_FAILURE_TOKEN_REFUSED = 352;
 constexpr unsigned IDS_FAILURE_LAST = 359;
 
 // Icons
@@ -115,6 +123,9 @@ constexpr unsigned WM_NETWORK_CHANGED = 0x0400 + 12;
 // The probe of the server's TLS port has ended (wParam: the probe's number, lParam:
 // nonzero when a valid certificate answered).
 constexpr unsigned WM_TLS_PROBE_DONE = 0x0400 + 14;
+// A sign-in at the mail provider has ended (wParam: the sign-in's number,
+// oauth/SignIn.h).
+constexpr unsigned WM_SIGN_IN_DONE = 0x0400 + 15;
 
 // A later start's request to the running copy (the platform's WM_USER plus 13; wParam:
 // which request, framework/Instance.h); how long it tries to hand it over, and how long
