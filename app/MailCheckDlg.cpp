@@ -16,6 +16,8 @@
 
 using namespace afx;
 
+namespace app {
+
 namespace {
 
 // The window's message map, in its order; what it does not name goes to the
@@ -213,3 +215,5 @@ void CMailCheckDlg::HideIntoTray() {
     // A hidden window without a tray icon could neither be shown again nor ended.
     ShowWindow(IsTrayHostPresent() ? SW_HIDE : SW_MINIMIZE);
 }
+
+} // namespace app

@@ -10,6 +10,8 @@
 #include "framework/Dialog.h"
 #include "tray/TrayIcon.h"
 
+namespace app {
+
 class CMailCheckDlg : public afx::CDialog {
 public:
     explicit CMailCheckDlg(afx::CWnd* pParent = nullptr);
@@ -76,7 +78,7 @@ public: // reached by the routing table, and by tests
     afx::BOOL StartInTray();
 
     afx::HICON m_hIcon;
-    CTrayIcon m_trayIcon;
+    tray::CTrayIcon m_trayIcon;
     // The client, the reference count and the running check.
     app::CCheckCycle m_checkCycle;
     app::CTlsProbe m_tlsProbe{*this};
@@ -89,3 +91,5 @@ private:
     // Hide and Check; the first check after nFirstCheckDelayMs.
     void HideAndCheck(afx::UINT nFirstCheckDelayMs);
 };
+
+} // namespace app

@@ -8,6 +8,8 @@
 
 using namespace afx;
 
+namespace app {
+
 void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, res::IDC_SERVER, m_strServer);
@@ -21,3 +23,5 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     if (!pDX->HasFailed())
         ShowNotes();
 }
+
+} // namespace app

@@ -29,6 +29,9 @@
 #include <vector>
 
 using namespace afx;
+using app::CAboutDlg;
+using app::CMailCheckApp;
+using app::CMailCheckDlg;
 
 namespace {
 

@@ -25,6 +25,8 @@
 
 namespace checkcycle_test {
 
+using app::CMailCheckDlg;
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { Restart(); }

@@ -63,6 +63,8 @@ bool Writable(const std::string& path);
 
 } // namespace damaged
 
+using app::CMailCheckDlg;
+
 namespace {
 
 namespace fs = std::filesystem;

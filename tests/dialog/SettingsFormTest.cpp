@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace afx;
+using app::CMailCheckDlg;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 using namespace afx;
+using app::CMailCheckDlg;
 
 namespace {
 
