@@ -10,17 +10,6 @@ constexpr std::string_view kTlsScheme = "pop3s";
 constexpr UINT kPop3sPort = 995;
 constexpr UINT kMaxPort = 65535;
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // A space or a control character belongs to no host name or address; the system's
 // readers of either may stop at one and take what comes before.
 bool PlainHost(std::string_view host) {
