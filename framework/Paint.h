@@ -21,9 +21,10 @@ public:
     BOOL DrawIcon(int x, int y, HICON hIcon);
 
 private:
-    CWnd* m_pWnd;
     WPARAM m_hDC = 0;
-    void* m_paint = nullptr; // the backend's own paint state
+    // The backend's own state of the request until its release (Win32: the window
+    // and its paint structure).
+    void* m_paint = nullptr;
 };
 
 int GetSystemMetrics(int nIndex);
