@@ -3,6 +3,7 @@
 // for a worker only as long as it says.
 #include "framework/Worker.h"
 #include "framework/Wnd.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +14,18 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include "framework/win32/Win32.h"
-#else
+#ifndef _WIN32
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #endif
 
 using namespace afx;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using testsupport::PumpUntil;
 
 namespace {
 
 constexpr UINT kDone = WM_USER + 77;
-
-// Runs the thread's event loop until done() or the deadline.
-template <typename Done> bool PumpUntil(Done done, milliseconds span) {
-    const auto deadline = Clock::now() + span;
-    while (!done() && Clock::now() < deadline) {
-#ifdef _WIN32
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-#else
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-#endif
-    }
-    return done();
-}
 
 class DoneWindow : public CWnd {
 public:
