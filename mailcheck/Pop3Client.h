@@ -87,7 +87,7 @@ public:
 
     CPop3Client();
     // Sends QUIT if still logged in.
-    virtual ~CPop3Client();
+    ~CPop3Client();
     CPop3Client(const CPop3Client&) = delete;
     CPop3Client& operator=(const CPop3Client&) = delete;
 
@@ -160,7 +160,10 @@ public:
     // The owner's thread still closes the socket and may then destroy the client.
     void Abort();
 
-protected:
+private:
+    // The tests' view of the state below (tests/pop3/Pop3ClientTestAccess.h).
+    friend struct Pop3ClientTestAccess;
+
     // One reply line of the step (ReplyLineReader.h) into m_strResponse, and the
     // verdict on it: FALSE with the error text on a receive failure (the previous
     // response kept) or on a reply that begins with "-ERR".
@@ -177,7 +180,6 @@ protected:
     CReplyLineReader m_reader;
     std::atomic<bool> m_bAborted{false};
 
-private:
     afx::BOOL SendCommand(const afx::CString& line, PopStep step);
     afx::BOOL SendAccountCommand(const char* command, const afx::CString& value, PopStep step);
     void CloseSocket();
