@@ -16,30 +16,13 @@ using namespace checkcycle_test;
 
 namespace {
 
-using Script = std::vector<Action>;
-
 // A server that lists no unique ids: the new messages are those numbered above the
 // reference, as by the count rule.
 const std::string kConversationStart = "USER mobrik\r\nPASS secret\r\nSTAT\r\nUIDL\r\n";
 
 // A mailbox of count messages whose TOP replies come in the order given.
 Script Mailbox(int count, const std::vector<std::string>& topReplies) {
-    Script script = {Say("+OK ready\r\n"),
-                     Hear(),
-                     Say("+OK\r\n"),
-                     Hear(),
-                     Say("+OK Logged in.\r\n"),
-                     Hear(),
-                     Say("+OK " + std::to_string(count) + " 4711\r\n"),
-                     Hear(),
-                     Say("-ERR no unique ids here\r\n")};
-    for (const std::string& reply : topReplies) {
-        script.push_back(Hear());
-        script.push_back(Say(reply));
-    }
-    script.push_back(Hear());
-    script.push_back(Say("+OK bye\r\n"));
-    return script;
+    return MailboxConversation(count, 4711, kNoUidl, topReplies);
 }
 
 std::string Text(const char* utf8) {

@@ -16,6 +16,7 @@
 #include "tests/fakes/FakeTrayHost.h"
 #include "tests/fakes/FakeWnd.h"
 #include "tests/fakes/FakeWorker.h"
+#include "tests/pop3/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,34 @@
 #include <vector>
 
 namespace checkcycle_test {
+
+// UIDL refused: the count decides.
+inline const std::string kNoUidl = "-ERR no unique ids here\r\n";
+
+// UIDL's listing of these ids, numbered from 1.
+inline std::string UidlListing(const std::vector<std::string>& ids) {
+    std::string listing = "+OK\r\n";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        listing += std::to_string(i + 1) + " " + ids[i] + "\r\n";
+    return listing + ".\r\n";
+}
+
+// The server's side of one whole check of a mailbox of count messages, size octets
+// in all: the login, STAT, UIDL answered with uidl (empty: the check is not to ask),
+// one TOP answered with each of tops in turn, QUIT.
+inline pop3test::Script MailboxConversation(long long count, long long size,
+                                            const std::string& uidl,
+                                            const std::vector<std::string>& tops = {}) {
+    using namespace pop3test;
+    Script script =
+        kLogIn +
+        Script{Hear(), Say("+OK " + std::to_string(count) + " " + std::to_string(size) + "\r\n")};
+    if (!uidl.empty())
+        script = script + Script{Hear(), Say(uidl)};
+    for (const std::string& top : tops)
+        script = script + Script{Hear(), Say(top)};
+    return script + kQuit;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -31,22 +31,10 @@ using namespace checkcycle_test;
 
 namespace {
 
-using Script = std::vector<Action>;
-
 // A whole conversation that finds count messages, on a server without UIDL: the
 // count decides.
 Script Mailbox(int count) {
-    return {Say("+OK ready\r\n"),
-            Hear(),
-            Say("+OK\r\n"),
-            Hear(),
-            Say("+OK Logged in.\r\n"),
-            Hear(),
-            Say("+OK " + std::to_string(count) + " " + std::to_string(4711 + count) + "\r\n"),
-            Hear(),
-            Say("-ERR no UIDL here\r\n"),
-            Hear(),
-            Say("+OK bye\r\n")};
+    return MailboxConversation(count, 4711 + count, kNoUidl);
 }
 Script WrongPassword() {
     return {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("-ERR [AUTH] failed\r\n")};

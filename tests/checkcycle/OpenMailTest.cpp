@@ -20,18 +20,8 @@ using namespace checkcycle_test;
 
 namespace {
 
-std::vector<Action> Mailbox(int count) {
-    return {Say("+OK ready\r\n"),
-            Hear(),
-            Say("+OK\r\n"),
-            Hear(),
-            Say("+OK Logged in.\r\n"),
-            Hear(),
-            Say("+OK " + std::to_string(count) + " 4711\r\n"),
-            Hear(),
-            Say("-ERR no unique ids here\r\n"), // the count decides
-            Hear(),
-            Say("+OK bye\r\n")};
+Script Mailbox(int count) {
+    return MailboxConversation(count, 4711, kNoUidl);
 }
 
 class OpenMail : public MainWindowTest {
