@@ -1,4 +1,8 @@
 // Painting the picture of a minimized window.
+//
+// Linked, not chosen at run time: every function declared here is defined by afx_Paint
+// (framework/<backend>/Paint.cpp) in the program and again by fake_Paint
+// (tests/fakes/FakePaint.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Wnd.h"
