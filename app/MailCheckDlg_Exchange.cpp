@@ -21,3 +21,7 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     if (!pDX->HasFailed())
         ShowNotes();
 }
+
+BOOL CMailCheckDlg::CheckMinutesAllowed() const {
+    return m_nCheckMinutes >= res::kMinCheckMinutes && m_nCheckMinutes <= res::kMaxCheckMinutes;
+}

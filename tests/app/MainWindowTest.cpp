@@ -6,6 +6,7 @@
 #include "app/MailCheckApp.h"
 #include "app/MailCheckDlg.h"
 #include "res/Resource.h"
+#include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeDialog.h"
@@ -31,6 +32,8 @@
 using namespace afx;
 
 namespace {
+
+using Dlg = MailCheckDlgTestAccess;
 
 using fake::Events;
 
@@ -483,7 +486,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
                   [&](CMailCheckDlg& window) {
                       fake::Protection().unprotectFailsForNow = false; // the user unlocks
                       hideAndCheck(window);
-                      EXPECT_EQ(window.m_strPassword, kStored.c_str()) << "handed to the check";
+                      EXPECT_EQ(Dlg::Password(window), kStored.c_str()) << "handed to the check";
                       EXPECT_EQ(Shown(res::IDC_PASSWORD), kStored) << "and in the form";
                       EXPECT_EQ(Shown(res::IDC_PASSWORD_NOTE), "") << "nothing held back now";
                   },
@@ -493,7 +496,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
                   false,
                   [&](CMailCheckDlg& window) {
                       hideAndCheck(window);
-                      EXPECT_EQ(window.m_strPassword, "");
+                      EXPECT_EQ(Dlg::Password(window), "");
                   },
                   std::nullopt,
                   {"Unprotect failed for now", "Unprotect asking failed for now"}},

@@ -38,7 +38,7 @@ class CheckCycleSenders : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        Window().m_bShowSenders = afx::TRUE;
+        Dlg::ShowSenders(Window()) = afx::TRUE;
     }
     // The one notification of the last check; empty when none.
     static std::string Notified() {
@@ -77,7 +77,7 @@ TEST_F(CheckCycleSenders, TheMessageNewByItsIdIsTheOneAsked) {
     for (const Action& action :
          {Hear(), Say("+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n"), Hear(), Say("+OK bye\r\n")})
         first.push_back(action);
-    Window().m_bShowSenders = afx::FALSE;
+    Dlg::ShowSenders(Window()) = afx::FALSE;
     {
         ScriptedServer server(first);
         Aim(server.Port());
@@ -90,7 +90,7 @@ TEST_F(CheckCycleSenders, TheMessageNewByItsIdIsTheOneAsked) {
          {Hear(), Say("+OK\r\n1 b\r\n2 d\r\n3 c\r\n.\r\n"), Hear(),
           Say(Header("Dora <dora@example.org>", "Arrived meanwhile")), Hear(), Say("+OK bye\r\n")})
         second.push_back(action);
-    Window().m_bShowSenders = afx::TRUE;
+    Dlg::ShowSenders(Window()) = afx::TRUE;
     ScriptedServer server(second);
     Aim(server.Port());
     fake::ResetNotifications();
@@ -126,7 +126,7 @@ TEST_F(CheckCycleSenders, AFailedTopLeavesItsLineOutAndNeverTheNotification) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Window().m_bShowSenders = afx::TRUE;
+        Dlg::ShowSenders(Window()) = afx::TRUE;
         ScriptedServer server(c.script);
         Aim(server.Port());
         fake::ResetNotifications();
@@ -149,7 +149,7 @@ TEST_F(CheckCycleSenders, OffOrNothingNewSendsNoTop) {
                           Case{"nothing new", true, 3, ""}, Case{"fewer", true, 5, ""}}) {
         SCOPED_TRACE(c.name);
         Restart();
-        Window().m_bShowSenders = c.showSenders ? afx::TRUE : afx::FALSE;
+        Dlg::ShowSenders(Window()) = c.showSenders ? afx::TRUE : afx::FALSE;
         Cycle().m_nLastCount = c.reference;
         ScriptedServer server(Mailbox(3, {}));
         Aim(server.Port());

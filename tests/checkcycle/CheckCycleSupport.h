@@ -6,6 +6,7 @@
 #include "app/MailCheckDlg.h"
 #include "framework/Icon.h"
 #include "res/Resource.h"
+#include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeIcon.h"
 #include "tests/fakes/FakeMessageBox.h"
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace checkcycle_test {
+
+using Dlg = MailCheckDlgTestAccess;
 
 // UIDL refused: the count decides.
 inline const std::string kNoUidl = "-ERR no unique ids here\r\n";
@@ -66,10 +69,10 @@ protected:
         m_window = std::make_unique<CMailCheckDlg>();
         // The count's conversation, as before senders were asked; their own tests
         // turn it on.
-        m_window->m_bShowSenders = afx::FALSE;
+        Dlg::ShowSenders(*m_window) = afx::FALSE;
         fake::AttachWindow(m_window.get(), true);
-        ASSERT_TRUE(m_window->m_trayIcon.AddIcon(m_window.get(), 1034, "Mobrik",
-                                                 afx::LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+        ASSERT_TRUE(Dlg::TrayIcon(*m_window).AddIcon(
+            m_window.get(), 1034, "Mobrik", afx::LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
         fake::Events().clear();
     }
 
@@ -80,8 +83,8 @@ protected:
     // The checks ask this port of loopback from now on, as after a Hide and Check
     // (a check in flight is abandoned; the first check would come after its delay).
     void Aim(int port) {
-        m_window->m_checkCycle.Arm("127.0.0.1", port, "mobrik", "secret", 1,
-                                   app::kFirstCheckDelayMs);
+        Dlg::CheckCycle(*m_window).Arm("127.0.0.1", port, "mobrik", "secret", 1,
+                                       app::kFirstCheckDelayMs);
     }
 
     // One tick of timer id, delivered as the platform delivers WM_TIMER.
@@ -105,7 +108,7 @@ protected:
         FinishWork();
         FinishAnimation();
     }
-    app::CCheckCycle& Cycle() { return m_window->m_checkCycle; }
+    app::CCheckCycle& Cycle() { return Dlg::CheckCycle(*m_window); }
 
     // What the check cycle did, in order: "icon N" for each icon change, the worker's
     // starts, timers, boxes, notifications and sounds, and "default(message, id)" for the

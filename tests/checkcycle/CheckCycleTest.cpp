@@ -62,7 +62,7 @@ void FillForm(const std::string& server, const std::string& user, const std::str
 TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOnce) {
     Cycle().m_nLastCount = 4;
     FillForm("pop.example.org", "anna", "pass word", "7", false);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     // First the probe of the plain server's secure port, then the check.
     EXPECT_EQ(Trace(),
               (std::vector<std::string>{"Worker start(1038, 1)", "ShowWindow(0)", "KillTimer(1)",
@@ -75,14 +75,14 @@ TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOn
     EXPECT_EQ(Cycle().GetPort(), 110);
     EXPECT_EQ(Cycle().GetUser(), "anna");
     EXPECT_EQ(Cycle().GetPassword(), "pass word");
-    EXPECT_EQ(Window().m_bPlaySound, FALSE);
+    EXPECT_EQ(Dlg::PlaySound(Window()), FALSE);
     EXPECT_EQ(Cycle().m_nLastCount, 4) << "kept across Hide and Check";
 }
 
 TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
     fake::TrayHost().present = false;
     FillForm("pop.example.org", "anna", "pw", "2", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     const std::vector<std::string> trace = Trace();
     ASSERT_GE(trace.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4),
@@ -94,12 +94,12 @@ TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
 TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnewAndAbandonsTheCheckInFlight) {
     RefusingPort first;
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "anna", "pw", "7", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     ASSERT_EQ(fake::PendingWork(), 1);
     ScriptedServer second(Mailbox(1));
     FillForm("127.0.0.1:" + std::to_string(second.Port()), "bert", "pw2", "3600", true);
     fake::Events().clear();
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 216000000u) << "60 hours";
     EXPECT_EQ(Cycle().GetUser(), "bert");
     EXPECT_EQ(fake::Count("Worker start"), 1u) << "a check with the new account at once";
@@ -116,13 +116,13 @@ TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnewAndAbandonsTheCheckInFlig
 
 TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndAccountAsTheyWere) {
     FillForm("pop.example.org", "anna", "pw", "7", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     Window().ShowWindow(SW_SHOW);
     for (const char* minutes : {"0", "3601", "seven"}) {
         SCOPED_TRACE(minutes);
         FillForm("other.example.net", "bert", "other", minutes, true);
         fake::Events().clear();
-        Window().OnHideAndCheck();
+        Dlg::OnHideAndCheck(Window());
         EXPECT_EQ(fake::Count("MessageBox"), 1u) << "the form told the user";
         EXPECT_FALSE(fake::Happened("ShowWindow"));
         EXPECT_FALSE(fake::Happened("SetTimer"));
@@ -138,7 +138,7 @@ TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndAccountAsTheyWere) {
 
 TEST_F(CheckCycle, AFailedValidationBeforeAnyHideAndCheckArmsNothing) {
     FillForm("pop.example.org", "anna", "pw", "0", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     EXPECT_FALSE(fake::TimerPeriod(Window(), app::CHECK_TIMER));
     EXPECT_TRUE(Window().IsWindowVisible());
     EXPECT_FALSE(Cycle().IsArmed());
@@ -148,7 +148,7 @@ TEST_F(CheckCycle, AFailedValidationBeforeAnyHideAndCheckArmsNothing) {
 TEST_F(CheckCycle, TheArmedTimersTicksRunChecks) {
     ScriptedServer first(Mailbox(1));
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "anna", "pw", "1", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     FinishWork();
     FinishAnimation();
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
@@ -258,11 +258,11 @@ TEST_F(CheckCycle, EachNewMailCheckShowsOneNotificationForTheTrayIcon) {
     ScriptedServer first(Mailbox(1));
     ScriptedServer second(Mailbox(4));
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "mobrik", "secret", "1", false);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     FinishWork();
     FinishAnimation();
     FillForm("127.0.0.1:" + std::to_string(second.Port()), "mobrik", "secret", "1", false);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     FinishWork();
     FinishAnimation();
     const auto& shown = fake::Notifications().shown;
@@ -284,7 +284,7 @@ TEST_F(CheckCycle, ANotificationThatCannotShowChangesNothingElse) {
     fake::Notifications().result = FALSE;
     ScriptedServer server(Mailbox(2));
     Aim(server.Port());
-    Window().m_bPlaySound = TRUE;
+    Dlg::PlaySound(Window()) = TRUE;
     Check();
     EXPECT_EQ(fake::Notifications().shown.size(), 1u);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
@@ -382,7 +382,7 @@ TEST_F(CheckCycle, TheSoundPlaysOnlyForNewMailAndOnlyWithTheSettingOn) {
         SCOPED_TRACE("setting " + std::to_string(c.playSound) + ", " + std::to_string(c.count) +
                      " messages");
         Restart();
-        Window().m_bPlaySound = c.playSound;
+        Dlg::PlaySound(Window()) = c.playSound;
         ScriptedServer server(Mailbox(c.count));
         Aim(server.Port());
         Check();

@@ -29,7 +29,7 @@ protected:
     // Hide and Check with this "Open mail with", against a server with count messages.
     void HideAndCheck(const std::string& openMailWith, ScriptedServer& server) {
         Fill("127.0.0.1:" + std::to_string(server.Port()), "anna", "pw", "5", openMailWith);
-        Window().OnHideAndCheck();
+        Dlg::OnHideAndCheck(Window());
         FinishWork();
         FinishAnimation();
     }
@@ -59,7 +59,7 @@ protected:
         EXPECT_EQ(fake::Menu().tracked.size(), 1u);
         return fake::Menu().tracked.empty() ? std::set<UINT>{} : fake::Menu().tracked[0].greyed;
     }
-    void SetBalloonCommand() { Window().m_trayIcon.SetBalloonCommand(res::ID_OPEN_MAIL); }
+    void SetBalloonCommand() { Dlg::TrayIcon(Window()).SetBalloonCommand(res::ID_OPEN_MAIL); }
 };
 
 TEST_F(OpenMail, WhatOpensIsTheSettingElseTheDesktopsDefaultWithTheClicksToken) {
