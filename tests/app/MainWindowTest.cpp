@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -356,9 +357,11 @@ TEST_F(MainWindow, PaintingAMinimizedWindowCentresItsIcon) {
         fake::Paint().client = c.client;
         fake::Paint().iconWidth = c.iconWidth;
         fake::Paint().iconHeight = c.iconHeight;
-        Run([](CMailCheckDlg& window) {
+        long long painted = 0;
+        Run([&painted](CMailCheckDlg& window) {
             window.ShowWindow(SW_MINIMIZE);
             Events().clear();
+            painted = static_cast<long long>(reinterpret_cast<std::uintptr_t>(window.m_hWnd));
             Send(window, WM_PAINT);
             Choose(window, afx::IDCANCEL);
         });
@@ -371,6 +374,9 @@ TEST_F(MainWindow, PaintingAMinimizedWindowCentresItsIcon) {
                              event.Is("SendMessage", {WM_ICONERASEBKGND}) || event.Is("DrawIcon") ||
                              event.Is("EndPaint");
                   }));
+        EXPECT_TRUE(fake::Happened("BeginPaint", {painted}) &&
+                    fake::Happened("EndPaint", {painted}))
+            << "the paint request of the window itself, begun and ended";
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/fakes/EventLog.h"
 
+#include <cstdint>
 #include <string>
 
 namespace fake {
