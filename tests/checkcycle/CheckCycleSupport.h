@@ -8,6 +8,7 @@
 #include "res/Resource.h"
 #include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
+#include "tests/fakes/FakeDialog.h"
 #include "tests/fakes/FakeIcon.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakeNotify.h"
@@ -55,6 +56,21 @@ inline pop3test::Script MailboxConversation(long long count, long long size,
     for (const std::string& top : tops)
         script = script + Script{Hear(), Say(top)};
     return script + kQuit;
+}
+
+// The form as the user left it, for Hide and Check to read.
+inline void FillForm(const std::string& server, const std::string& user,
+                     const std::string& password, const std::string& minutes, bool playSound,
+                     const std::string& openMailWith = "") {
+    fake::ResetDialog();
+    fake::CreateControls(res::IDD_MAIN);
+    auto& controls = fake::Dialog().controls;
+    controls[res::IDC_SERVER].text = server;
+    controls[res::IDC_USER].text = user;
+    controls[res::IDC_PASSWORD].text = password;
+    controls[res::IDC_MINUTES].text = minutes;
+    controls[res::IDC_PLAY_SOUND].check = playSound ? afx::BST_CHECKED : afx::BST_UNCHECKED;
+    controls[res::IDC_OPEN_MAIL_WITH].text = openMailWith;
 }
 
 class MainWindowTest : public ::testing::Test {

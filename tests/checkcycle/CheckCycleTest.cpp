@@ -46,19 +46,6 @@ Script StatFails() {
 
 class CheckCycle : public MainWindowTest {};
 
-// The form as the user left it.
-void FillForm(const std::string& server, const std::string& user, const std::string& password,
-              const std::string& minutes, bool playSound) {
-    fake::ResetDialog();
-    fake::CreateControls(res::IDD_MAIN);
-    auto& controls = fake::Dialog().controls;
-    controls[res::IDC_SERVER].text = server;
-    controls[res::IDC_USER].text = user;
-    controls[res::IDC_PASSWORD].text = password;
-    controls[res::IDC_MINUTES].text = minutes;
-    controls[res::IDC_PLAY_SOUND].check = playSound ? afx::BST_CHECKED : afx::BST_UNCHECKED;
-}
-
 TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOnce) {
     Cycle().m_nLastCount = 4;
     FillForm("pop.example.org", "anna", "pass word", "7", false);

@@ -28,22 +28,11 @@ class OpenMail : public MainWindowTest {
 protected:
     // Hide and Check with this "Open mail with", against a server with count messages.
     void HideAndCheck(const std::string& openMailWith, ScriptedServer& server) {
-        Fill("127.0.0.1:" + std::to_string(server.Port()), "anna", "pw", "5", openMailWith);
+        FillForm("127.0.0.1:" + std::to_string(server.Port()), "anna", "pw", "5", false,
+                 openMailWith);
         Dlg::OnHideAndCheck(Window());
         FinishWork();
         FinishAnimation();
-    }
-    static void Fill(const std::string& address, const std::string& user,
-                     const std::string& password, const std::string& minutes,
-                     const std::string& openMailWith) {
-        fake::ResetDialog();
-        fake::CreateControls(res::IDD_MAIN);
-        auto& controls = fake::Dialog().controls;
-        controls[res::IDC_SERVER].text = address;
-        controls[res::IDC_USER].text = user;
-        controls[res::IDC_PASSWORD].text = password;
-        controls[res::IDC_MINUTES].text = minutes;
-        controls[res::IDC_OPEN_MAIL_WITH].text = openMailWith;
     }
     void Choose(UINT command) { Window().Dispatch(WM_COMMAND, command, 0); }
     // The click on the notification, as the tray icon's callback message brings it.
