@@ -30,95 +30,10 @@ namespace app {
 // worker has posted that it is done.
 struct CCheckCycle::Job {
     CPop3Client client;
+    MailboxCheck check;
     CheckResult result;
-    // The reference: the last successful check's count, and what else it saw (null:
-    // nothing; immutable, shared with the window's thread).
-    int nLastCount = 0;
-    std::shared_ptr<const MailboxRecord> last;
 
-    // The cache's record of the account is read first (the first check for it).
-    bool bLoadRecord = false;
-    BOOL bShowSenders = FALSE;    // whether TOP is asked for the newest new messages
-    std::vector<int> newMessages; // the new messages' numbers, for TOP
-
-    void Run() {
-        if (bLoadRecord) {
-            result.bRecordLoaded = TRUE;
-            result.loaded = LoadRecord(client.GetServer(), client.GetUser());
-            if (result.loaded) {
-                last = result.loaded;
-                nLastCount = last->nCount;
-            }
-        }
-        result.bConnected = client.Connect();
-        if (!result.bConnected)
-            result.strError = client.GetError();
-        // After a failed Connect the client is not logged in: -1, which is never new mail.
-        long long size = -1;
-        result.nCount = client.Stat(size);
-        if (result.bConnected && result.nCount < 0)
-            result.strError = client.GetError();
-        if (result.nCount >= 0)
-            Compare(size);
-        if (bShowSenders && !newMessages.empty())
-            AskSenders(newMessages);
-        client.Quit();
-        // The cycle's account keeps the one copy that the next check needs.
-        client.ForgetPassword();
-        SecureWipeStack();
-    }
-
-    // Count and size as before: nothing is new, and nothing more is asked. Otherwise
-    // the ids decide, or the count where the server lists none.
-    void Compare(long long size) {
-        const int count = result.nCount;
-        if (last && count == last->nCount && size >= 0 && size == last->nSize)
-            return;
-        std::vector<std::uint64_t> ids;
-        const CPop3Client::UidlResult listed = client.Uidl(ids);
-        if (listed == CPop3Client::UidlResult::Failed) {
-            // The connection is gone: no count, so the reference stays.
-            result.nCount = -1;
-            result.strError = client.GetError();
-            return;
-        }
-        auto record = std::make_shared<MailboxRecord>();
-        record->strServer = client.GetServer();
-        record->strUser = client.GetUser();
-        record->nCount = count;
-        record->nSize = size;
-        if (listed == CPop3Client::UidlResult::Listed && last && last->bHasIds) {
-            // The new ones' numbers, in the server's order (1 the oldest), for TOP.
-            for (std::size_t at = 0; at < ids.size(); ++at)
-                if (!std::binary_search(last->ids.begin(), last->ids.end(), ids[at]))
-                    newMessages.push_back(static_cast<int>(at) + 1);
-        } else {
-            newMessages = NumbersAbove(nLastCount, count);
-        }
-        result.nNew = listed == CPop3Client::UidlResult::Listed && last && last->bHasIds
-                          ? static_cast<int>(newMessages.size())
-                          : (count > nLastCount ? count - nLastCount : 0);
-        if (listed == CPop3Client::UidlResult::Listed) {
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            record->bHasIds = true;
-            record->ids = std::move(ids);
-        }
-        // Written here, off the window's thread: a long list takes its time to disk.
-        SaveRecord(*record);
-        result.record = std::move(record);
-    }
-
-    // Who wrote the newest of the new messages (their numbers in the server's
-    // order). A failed TOP leaves its message out; after one that lost the
-    // connection the client is logged out, and the rest fail without a word sent.
-    void AskSenders(const std::vector<int>& numbers) {
-        for (const int number : SendersToAsk(numbers)) {
-            CString header;
-            if (client.Top(number, header))
-                result.senders.push_back(mailcheck::ReadMailHeader(header.View()));
-        }
-    }
+    void Run() { result = check.Run(client); }
 };
 
 namespace {
@@ -130,8 +45,10 @@ void NotifyNewMail(CWnd& owner, HICON hIcon, int nNewMessages, const CString& st
     CString title;
     title.LoadString(res::IDS_NEW_MAIL_TITLE);
     const CString text = NewMailText(nNewMessages, strServer, senders);
+    CString action;
+    action.LoadString(res::IDS_OPEN_MAIL_ACTION);
     ShowNotification(owner.GetSafeHwnd(), res::IDR_TRAY_MENU, hIcon, title, text, nClickMessage,
-                     res::kOpenMailAction);
+                     action);
 }
 
 // The platform's tip holds 63 characters.
@@ -326,10 +243,10 @@ void CCheckCycle::BeginCheck() {
     auto job = std::make_shared<Job>();
     job->client.SetServer(m_strServer, m_nPort);
     job->client.SetCredentials(m_strUser, m_strPassword);
-    job->nLastCount = m_nLastCount;
-    job->last = m_record;
-    job->bLoadRecord = m_bRecordToLoad != FALSE;
-    job->bShowSenders = m_bShowSenders;
+    job->check.nLastCount = m_nLastCount;
+    job->check.last = m_record;
+    job->check.bLoadRecord = m_bRecordToLoad != FALSE;
+    job->check.bShowSenders = m_bShowSenders;
     m_job = job;
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {

@@ -9,6 +9,7 @@
 // worker's message here; only the window's thread calls in.
 #pragma once
 
+#include "app/MailboxCheck.h"
 #include "app/MailboxRecord.h"
 #include "framework/String.h"
 #include "framework/Types.h"
@@ -44,22 +45,6 @@ constexpr afx::UINT kMsPerMinute = 60000;
 constexpr afx::UINT kFirstCheckDelayMs = 15000;
 // How long the program's end waits for an abandoned check's thread to let go.
 constexpr afx::DWORD kAbandonWaitMs = 500;
-
-// What one check brought back from the server.
-struct CheckResult {
-    afx::BOOL bConnected = afx::FALSE;
-    int nCount = -1;       // -1: no count
-    afx::CString strError; // the client's failure text, when there is one
-    int nNew = 0;          // the messages that are new
-    // What the check saw, when it differs from what the one before saw.
-    std::shared_ptr<const MailboxRecord> record;
-    // The cache was read for the account (first check for it), and what it held.
-    afx::BOOL bRecordLoaded = afx::FALSE;
-    std::shared_ptr<const MailboxRecord> loaded;
-    // Who wrote the newest new messages, newest first; what TOP could not tell is
-    // left out.
-    std::vector<mailcheck::MailSender> senders;
-};
 
 class CCheckCycle {
 public:

@@ -87,21 +87,4 @@ CString NewMailText(int nNewMessages, const CString& strServer,
     return Utf8ToText(CutToChars(text, kMaxNotificationChars));
 }
 
-std::vector<int> SendersToAsk(const std::vector<int>& newMessages) {
-    std::vector<int> asked;
-    for (auto it = newMessages.rbegin();
-         it != newMessages.rend() && asked.size() < kMaxSendersShown; ++it)
-        asked.push_back(*it);
-    return asked;
-}
-
-std::vector<int> NumbersAbove(int nReference, int nCount) {
-    // Only the newest are asked: a mailbox of many new messages lists no more. Counted
-    // down from the count, so that a count at the top of int cannot overflow.
-    std::vector<int> numbers;
-    for (int n = nCount; n > std::max(nReference, 0) && numbers.size() < kMaxSendersShown; --n)
-        numbers.insert(numbers.begin(), n);
-    return numbers;
-}
-
 } // namespace app

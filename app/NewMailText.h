@@ -2,6 +2,7 @@
 // for the newest of them who wrote and what about.
 #pragma once
 
+#include "app/MailboxCheck.h"
 #include "framework/String.h"
 #include "mailcheck/MailHeader.h"
 
@@ -10,8 +11,6 @@
 
 namespace app {
 
-// The senders shown at most, the newest first.
-constexpr std::size_t kMaxSendersShown = 3;
 // The longest text, in characters: what the Windows balloon holds (its szInfo, 256
 // with the closing NUL); the Linux notification keeps to it too.
 constexpr std::size_t kMaxNotificationChars = 255;
@@ -23,12 +22,5 @@ constexpr std::size_t kMaxNotificationChars = 255;
 // senders UTF-8; the result is the program's text.
 afx::CString NewMailText(int nNewMessages, const afx::CString& strServer,
                          const std::vector<mailcheck::MailSender>& senders);
-
-// The messages whose senders are asked, newest first: the last kMaxSendersShown of
-// the new messages' numbers (in the order the server numbers them).
-std::vector<int> SendersToAsk(const std::vector<int>& newMessages);
-// The newest kMaxSendersShown of the new messages by the count rule (those numbered
-// above the reference), in the server's order.
-std::vector<int> NumbersAbove(int nReference, int nCount);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "mailcheck/MailHeader.h"
 
 #include "framework/Charsets.h"
+#include "mailcheck/Base64.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,40 +31,6 @@ int HexDigit(char ch) {
     if (ch >= 'a' && ch <= 'f')
         return ch - 'a' + 10;
     return -1;
-}
-
-int Base64Digit(char ch) {
-    if (ch >= 'A' && ch <= 'Z')
-        return ch - 'A';
-    if (ch >= 'a' && ch <= 'z')
-        return ch - 'a' + 26;
-    if (ch >= '0' && ch <= '9')
-        return ch - '0' + 52;
-    if (ch == '+')
-        return 62;
-    if (ch == '/')
-        return 63;
-    return -1;
-}
-
-std::optional<std::string> DecodeB(std::string_view text) {
-    while (!text.empty() && text.back() == '=')
-        text.remove_suffix(1);
-    std::string bytes;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char ch : text) {
-        const int digit = Base64Digit(ch);
-        if (digit < 0)
-            return std::nullopt;
-        bits = (bits << 6) | static_cast<unsigned>(digit);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return bytes;
 }
 
 std::optional<std::string> DecodeQ(std::string_view text) {
@@ -112,7 +79,7 @@ std::optional<EncodedWord> ReadEncodedWord(std::string_view text) {
         static_cast<char>(std::toupper(static_cast<unsigned char>(text[charsetEnd + 1])));
     std::optional<std::string> bytes;
     if (encoding == 'B')
-        bytes = DecodeB(encoded);
+        bytes = Base64Decode(encoded);
     else if (encoding == 'Q')
         bytes = DecodeQ(encoded);
     if (!bytes || charset.empty())

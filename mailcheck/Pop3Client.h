@@ -1,9 +1,10 @@
 // The smallest part of POP3 (RFC 1939) that tells how many messages wait in one
-// mailbox: greeting, USER, PASS, STAT, UIDL, QUIT over one connection. Every exchange
-// blocks until the server has answered or the step's deadline (framework/Socket.h)
-// has passed. Operations return a success flag (Stat: a count, -1 for failure) and
-// leave the text of a failure in GetError() for the caller to show; a success
-// leaves the error text as it was.
+// mailbox: greeting, USER, PASS (or, with an access token, CAPA and AUTH: RFC 5034),
+// STAT, UIDL, QUIT over one connection. Every exchange blocks until the server has
+// answered or the step's deadline (framework/Socket.h) has passed. Operations return
+// a success flag (Stat: a count, -1 for failure) and leave the failure in
+// GetFailure(), and its text in GetError() for the caller to show; a success leaves
+// both as they were.
 #pragma once
 
 #include "framework/Socket.h"
@@ -14,6 +15,31 @@
 #include <cstdint>
 #include <iterator>
 #include <vector>
+
+// Why the client's last failing call failed, as GetFailure() gives it.
+enum class Pop3Failure {
+    None,
+    // An "-ERR" reply to a step, one per PopStep in its order (CPop3Client::StepFailure).
+    GreetingRefused,
+    UserRefused,
+    PassRefused,
+    StatRefused,
+    RetrRefused,
+    DeleRefused,
+    QuitRefused,
+    UidlRefused,
+    TopRefused,
+    CreateFailed,  // no socket
+    ConnectFailed, // why: GetConnectFailure()
+    NoServer,      // the server field names no server (ServerAddress.h)
+    SocketError,   // a receive failed, or not logged in
+    TlsFailed,     // why: GetTlsFailure()
+    // Signing in with an access token (SetBearerToken).
+    TokenNeedsTls, // the server is reached without TLS: nothing was sent
+    NoTokenSignIn, // the server offers neither XOAUTH2 nor OAUTHBEARER
+    TokenRefused,  // the server's status, when it gave one: GetSignInStatus()
+    Count
+};
 
 class CPop3Client {
 public:
@@ -33,6 +59,11 @@ public:
         STEP_TOP = 8,
         STEP_COUNT
     };
+
+    // The failure of an "-ERR" at that step.
+    static constexpr Pop3Failure StepFailure(PopStep step) {
+        return static_cast<Pop3Failure>(static_cast<int>(Pop3Failure::GreetingRefused) + step);
+    }
 
     // The error texts, as GetError() gives them. A reply that begins with "-ERR"
     // (byte for byte) fails its step with that step's text:
@@ -84,6 +115,36 @@ public:
     static_assert(std::size(kTlsFailureReasons) ==
                       static_cast<std::size_t>(afx::TlsFailure::HandshakeFailed) + 1,
                   "one reason per TlsFailure");
+    static constexpr const char* kTokenNeedsTls =
+        "The sign-in is sent only over a secure connection";
+    static constexpr const char* kNoTokenSignIn = "The server does not offer this sign-in";
+    static constexpr const char* kTokenRefused = "The server refused the sign-in";
+    // After kTokenRefused, on a second line, the status that the server gave.
+    static constexpr const char* kStatusPrefix = "Status: ";
+
+    // Each failure's text (its first line), in the order of Pop3Failure.
+    static constexpr const char* kFailureTexts[] = {
+        "",
+        kStepFailures[STEP_GREETING],
+        kStepFailures[STEP_USER],
+        kStepFailures[STEP_PASS],
+        kStepFailures[STEP_STAT],
+        kStepFailures[STEP_RETR],
+        kStepFailures[STEP_DELE],
+        kStepFailures[STEP_QUIT],
+        kStepFailures[STEP_UIDL],
+        kStepFailures[STEP_TOP],
+        kCreateFailed,
+        kConnectFailed,
+        kConnectFailed,
+        kSocketError,
+        kTlsFailed,
+        kTokenNeedsTls,
+        kNoTokenSignIn,
+        kTokenRefused,
+    };
+    static_assert(std::size(kFailureTexts) == static_cast<std::size_t>(Pop3Failure::Count),
+                  "one text per Pop3Failure");
 
     CPop3Client();
     // Sends QUIT if still logged in.
@@ -100,13 +161,29 @@ public:
     afx::CString GetPassword() const { return m_strPassword; }
     // The password wiped from the client's memory: a later Connect sends an empty one.
     void ForgetPassword() { m_strPassword.Empty(); }
+    // The access token of a sign-in (RFC 6750's bearer token), taken for the next
+    // Connect in place of the password; empty: the password as before.
+    void SetBearerToken(const afx::CString& strToken) { m_strToken = strToken; }
+    // The token wiped from the client's memory, as ForgetPassword wipes the password.
+    void ForgetBearerToken() { m_strToken.Empty(); }
     // The text of the last failure; empty before the first one.
     afx::CString GetError() const { return m_strError; }
+    // The last failure; None before the first one. With ConnectFailed, TlsFailed and
+    // TokenRefused, why (None, or empty, for any other failure):
+    Pop3Failure GetFailure() const { return m_failure.failure; }
+    afx::ConnectFailure GetConnectFailure() const { return m_failure.connect; }
+    afx::TlsFailure GetTlsFailure() const { return m_failure.tls; }
+    afx::CString GetSignInStatus() const { return m_failure.status; }
 
     // Connects and logs in: socket, connection, TLS when the server field asks for
     // it (ServerAddress.h; a plain host name connects on the port given), greeting,
-    // USER, PASS. TRUE when logged in (at once when already logged in). FALSE with
-    // the socket closed and the error text of the first failing step:
+    // USER, PASS. With an access token, in place of USER and PASS: CAPA, then AUTH
+    // XOAUTH2 (OAUTHBEARER where the server offers only that), the token on a line of
+    // its own after the server's "+"; a server reached without TLS is refused before
+    // the connection (TokenNeedsTls), one that offers neither mechanism fails with
+    // NoTokenSignIn, and a refusal (an "-ERR", or a "+" challenge, which is answered by
+    // an empty line) with TokenRefused. TRUE when logged in (at once when already
+    // logged in). FALSE with the socket closed and the error text of the first failing step:
     // kCreateFailed, kConnectFailed (with "\n" and the reason after it; also for a
     // server field that names no server, then with kNoServerReason),
     // kTlsFailed (handshake or certificate; with "\n" and the reason after it),
@@ -170,17 +247,54 @@ private:
     afx::BOOL ReadResponse(PopStep step);
 
     afx::CString m_strError;
+    struct Failure {
+        Pop3Failure failure = Pop3Failure::None;
+        afx::ConnectFailure connect = afx::ConnectFailure::None;
+        afx::TlsFailure tls = afx::TlsFailure::None;
+        afx::CString status;
+    } m_failure;
     afx::CString m_strResponse;
     afx::BOOL m_bLoggedIn = 0;
     int m_nPort = 0;
     afx::CString m_strServer;
     afx::CString m_strUser;
     afx::CString m_strPassword;
+    afx::CString m_strToken;
     afx::CSocket m_socket;
     CReplyLineReader m_reader;
     std::atomic<bool> m_bAborted{false};
 
+    // The failure, and its text with the reason on a second line.
+    void Fail(Failure failure);
+    void Fail(Pop3Failure failure) { Fail(Failure{failure, {}, {}, {}}); }
+    afx::BOOL SignInWithToken();
+    afx::BOOL SendAuthLine(const afx::CString& line);
     afx::BOOL SendCommand(const afx::CString& line, PopStep step);
     afx::BOOL SendAccountCommand(const char* command, const afx::CString& value, PopStep step);
     void CloseSocket();
 };
+
+static_assert(CPop3Client::StepFailure(CPop3Client::STEP_TOP) == Pop3Failure::TopRefused &&
+                  CPop3Client::StepFailure(CPop3Client::STEP_COUNT) == Pop3Failure::CreateFailed,
+              "one failure per PopStep, in its order");
+namespace pop3_failure_texts {
+constexpr bool InOrder() {
+    using C = CPop3Client;
+    const auto text = [](Pop3Failure failure) {
+        return C::kFailureTexts[static_cast<std::size_t>(failure)];
+    };
+    for (int step = 0; step < C::STEP_COUNT; ++step)
+        if (text(C::StepFailure(static_cast<C::PopStep>(step))) != C::kStepFailures[step])
+            return false;
+    return text(Pop3Failure::None)[0] == '\0' &&
+           text(Pop3Failure::CreateFailed) == C::kCreateFailed &&
+           text(Pop3Failure::ConnectFailed) == C::kConnectFailed &&
+           text(Pop3Failure::NoServer) == C::kConnectFailed &&
+           text(Pop3Failure::SocketError) == C::kSocketError &&
+           text(Pop3Failure::TlsFailed) == C::kTlsFailed &&
+           text(Pop3Failure::TokenNeedsTls) == C::kTokenNeedsTls &&
+           text(Pop3Failure::NoTokenSignIn) == C::kNoTokenSignIn &&
+           text(Pop3Failure::TokenRefused) == C::kTokenRefused;
+}
+} // namespace pop3_failure_texts
+static_assert(pop3_failure_texts::InOrder(), "each failure's text in the order of Pop3Failure");

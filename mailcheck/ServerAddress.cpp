@@ -1,5 +1,7 @@
 #include "mailcheck/ServerAddress.h"
 
+#include "mailcheck/Providers.h"
+
 #include <string_view>
 
 using namespace afx;
@@ -68,11 +70,16 @@ BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddre
             return FALSE;
         result.bTls = result.nPort == kPop3sPort;
     } else {
-        // A plain host: exactly what the field held before it could carry a port.
+        // A plain host: exactly what the field held before it could carry a port;
+        // a provider's server where that provider serves POP3.
         if (!PlainHost(text))
             return FALSE;
         result.strHost = strServer;
         result.nPort = static_cast<UINT>(nDefaultPort);
+        if (const MailProvider* provider = FindMailProvider(text)) {
+            result.nPort = static_cast<UINT>(provider->nPort);
+            result.bTls = provider->bTls ? TRUE : FALSE;
+        }
     }
     address = result;
     return TRUE;

@@ -12,7 +12,9 @@ struct CServerAddress {
 };
 
 // The forms of the field:
-//   host, or a dotted address     plain POP3 on nDefaultPort, the text used as it is
+//   host, or a dotted address     plain POP3 on nDefaultPort, the text used as it is;
+//                                 a known provider's host (Providers.h) on its port
+//                                 and with TLS as it serves POP3
 //   host:PORT                     PORT; TLS when PORT is 995, plain POP3 otherwise
 //   pop3s://host, pop3s://host:PORT   TLS; PORT, or 995 when none is given
 // False for anything else: an empty host, a host holding a space or a control

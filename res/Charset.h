@@ -6,8 +6,10 @@
 #define RES_AUML "\xE4"
 #define RES_OUML "\xF6"
 #define RES_UUML "\xFC"
+#define RES_SZLIG "\xDF"
 #else
 #define RES_AUML "\xC3\xA4"
 #define RES_OUML "\xC3\xB6"
 #define RES_UUML "\xC3\xBC"
+#define RES_SZLIG "\xC3\x9F"
 #endif

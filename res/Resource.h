@@ -30,6 +30,10 @@ constexpr unsigned IDS_TIP_NOT_ENCRYPTED = 142;
 constexpr unsigned IDS_TRAY_TIP = 143;
 // The caption of the check cycle's error box
 constexpr unsigned IDS_CONNECTION_ERROR_CAPTION = 144;
+// The page the browser shows once the sign-in has come back to the program: its
+// title and its one line.
+constexpr unsigned IDS_SIGN_IN_PAGE_TITLE = 152;
+constexpr unsigned IDS_SIGN_IN_PAGE_TEXT = 153;
 
 // The texts of the dialog templates and the tray menu
 constexpr unsigned IDS_MAIN_CAPTION = 200;
@@ -53,6 +57,8 @@ constexpr unsigned IDS_SHOW_SENDERS = 217;
 // The tray menu's Open Mail, and the form's field for what opens the mail
 constexpr unsigned IDS_OPEN_MAIL = 230;
 constexpr unsigned IDS_OPEN_MAIL_WITH = 231;
+// The notification's action that opens the mail, where the service shows actions.
+constexpr unsigned IDS_OPEN_MAIL_ACTION = 232;
 
 // The form's notes: under the server field, a server reached without TLS (%1: the
 // host, for the address that reaches it with TLS); under the password field, a
@@ -62,7 +68,8 @@ constexpr unsigned IDS_NOTE_NOT_ENCRYPTED_OFFER = 221;
 constexpr unsigned IDS_NOTE_PASSWORD_LOCKED = 222;
 
 // The POP3 client's failure texts (mailcheck/Pop3Client.h), each line of its
-// GetError(): the English table holds them as the client gives them.
+// GetError(), one for each Pop3Failure and each reason: the English table holds them
+// as the client gives them.
 constexpr unsigned IDS_FAILURE_STEP_FIRST = 300; // one per PopStep, in its order (up to 10)
 constexpr unsigned IDS_FAILURE_CREATE = 310;
 constexpr unsigned IDS_FAILURE_CONNECT = 311;
@@ -71,6 +78,9 @@ constexpr unsigned IDS_FAILURE_NO_SERVER = 330;
 constexpr unsigned IDS_FAILURE_SOCKET = 331;
 constexpr unsigned IDS_FAILURE_TLS = 332;
 constexpr unsigned IDS_FAILURE_TLS_REASON_FIRST = 340; // TlsFailure, none excepted
+constexpr unsigned IDS_FAILURE_TOKEN_NEEDS_TLS = 350;
+constexpr unsigned IDS_FAILURE_NO_TOKEN_SIGN_IN = 351;
+constexpr unsigned IDS_FAILURE_TOKEN_REFUSED = 352;
 constexpr unsigned IDS_FAILURE_LAST = 359;
 
 // Icons
@@ -113,6 +123,9 @@ constexpr unsigned WM_NETWORK_CHANGED = 0x0400 + 12;
 // The probe of the server's TLS port has ended (wParam: the probe's number, lParam:
 // nonzero when a valid certificate answered).
 constexpr unsigned WM_TLS_PROBE_DONE = 0x0400 + 14;
+// A sign-in at the mail provider has ended (wParam: the sign-in's number,
+// oauth/SignIn.h).
+constexpr unsigned WM_SIGN_IN_DONE = 0x0400 + 15;
 
 // A later start's request to the running copy (the platform's WM_USER plus 13; wParam:
 // which request, framework/Instance.h); how long it tries to hand it over, and how long
@@ -126,9 +139,8 @@ constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned ID_SHOW_HIDE = 40001;
 constexpr unsigned ID_CHECK_NOW = 40002;
 // Opens the user's mail: the tray menu's item, and a click on the notification
-// (whose action, where the notification service shows actions, has this label).
+// (whose action, where the notification service shows actions, is IDS_OPEN_MAIL_ACTION).
 constexpr unsigned ID_OPEN_MAIL = 40003;
-constexpr const char* kOpenMailAction = "Open mail";
 constexpr unsigned ID_HELP = 0xE146;
 
 } // namespace res

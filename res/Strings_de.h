@@ -23,6 +23,10 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_TRAY_TIP, "Mobrik? - E-Mails werden gepr" RES_UUML "ft"},
     {IDS_CONNECTION_ERROR_CAPTION, "'Mobrik?' Verbindungsfehler"},
 
+    {IDS_SIGN_IN_PAGE_TITLE, "Mobrik-Anmeldung"},
+    {IDS_SIGN_IN_PAGE_TEXT, "Mobrik hat die Antwort der Anmeldung erhalten. Sie k" RES_OUML
+                            "nnen dieses Browserfenster jetzt "
+                            "schlie" RES_SZLIG "en."},
     {IDS_MAIN_CAPTION, "Mobrik?"},
     {IDS_FORM_TITLE, "'Mobrik?' Einstellungen"},
     {IDS_CHECK_EVERY, "&E-Mails pr" RES_UUML "fen alle.."},
@@ -43,6 +47,7 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_SHOW_SENDERS, "Absen&der und Betreff zeigen"},
     {IDS_OPEN_MAIL, "E-&Mail " RES_OUML "ffnen"},
     {IDS_OPEN_MAIL_WITH, "E-Mail " RES_OUML "ffnen &mit:"},
+    {IDS_OPEN_MAIL_ACTION, "E-Mail " RES_OUML "ffnen"},
 
     {IDS_NOTE_NOT_ENCRYPTED,
      "Unverschl" RES_UUML "sselt: Das Passwort geht im Klartext durchs Netz."},
@@ -86,6 +91,9 @@ inline constexpr StringEntry kGermanStrings[] = {
      "Das Zertifikat des Servers taugt nicht f" RES_UUML "r eine sichere Verbindung."},
     {IDS_FAILURE_TLS_REASON_FIRST + 7,
      "Der Server und dieser Computer konnten sich auf keine sichere Verbindung einigen."},
+    {IDS_FAILURE_TOKEN_NEEDS_TLS, "Die Anmeldung geht nur " RES_UUML "ber eine sichere Verbindung"},
+    {IDS_FAILURE_NO_TOKEN_SIGN_IN, "Der Server bietet diese Anmeldung nicht an"},
+    {IDS_FAILURE_TOKEN_REFUSED, "Der Server hat die Anmeldung abgelehnt"},
 
     // The framework's own messages.
     {afx::AFX_IDP_PARSE_INT, "Geben Sie bitte eine ganze Zahl ein."},

@@ -22,6 +22,9 @@ inline constexpr StringEntry kEnglishStrings[] = {
     {IDS_TRAY_TIP, "Mobrik? - Checking  Emails"},
     {IDS_CONNECTION_ERROR_CAPTION, "'Mobrik?' Connection Error"},
 
+    {IDS_SIGN_IN_PAGE_TITLE, "Mobrik sign-in"},
+    {IDS_SIGN_IN_PAGE_TEXT,
+     "Mobrik has the answer of the sign-in. You can close this browser window now."},
     {IDS_MAIN_CAPTION, "Mobrik?"},
     {IDS_FORM_TITLE, "'Mobrik?' Settings"},
     {IDS_CHECK_EVERY, "Check &Emails every.."},
@@ -42,6 +45,7 @@ inline constexpr StringEntry kEnglishStrings[] = {
     {IDS_SHOW_SENDERS, "Show sen&ders and subjects"},
     {IDS_OPEN_MAIL, "Open &Mail"},
     {IDS_OPEN_MAIL_WITH, "Open mail &with:"},
+    {IDS_OPEN_MAIL_ACTION, "Open mail"},
 
     {IDS_NOTE_NOT_ENCRYPTED, "Not encrypted: the password crosses the network in the clear."},
     {IDS_NOTE_NOT_ENCRYPTED_OFFER,
@@ -81,6 +85,9 @@ inline constexpr StringEntry kEnglishStrings[] = {
      "The server's certificate cannot be used for a secure connection."},
     {IDS_FAILURE_TLS_REASON_FIRST + 7,
      "The server and this computer could not agree on a secure connection."},
+    {IDS_FAILURE_TOKEN_NEEDS_TLS, "The sign-in is sent only over a secure connection"},
+    {IDS_FAILURE_NO_TOKEN_SIGN_IN, "The server does not offer this sign-in"},
+    {IDS_FAILURE_TOKEN_REFUSED, "The server refused the sign-in"},
 
     // The framework's own messages.
     {afx::AFX_IDP_PARSE_INT, "Please enter an integer."},

@@ -112,13 +112,52 @@ BOOL SetMenuDefaultItem(HMENU hMenu, UINT uItem, UINT fByPos) {
     return TRUE;
 }
 
+namespace {
+
+// Whether the user did anything with a popup: a key, or a button pressed on it or
+// (the popup holds the pointer) anywhere else. A release alone is none: the
+// right-click that opened the popup may end on it.
+class UserInputWatch : public QObject {
+public:
+    bool touched = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            touched = true;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 BOOL TrackPopupMenu(HMENU hMenu, UINT /*uFlags*/, int x, int y, int /*nReserved*/, HWND hWnd,
                     const RECT* /*prcRect*/) {
     QPointer<QMenu> menu = qt::MenuOf(hMenu);
     if (!menu || !IsWindow(hWnd))
         return FALSE;
-    // exec() runs a nested event loop: posted messages and timers go on meanwhile.
-    QAction* chosen = menu->exec(QPoint(x, y));
+    // exec() runs a nested event loop: posted messages and timers go on meanwhile. A
+    // popup that closes before the user touched it was closed by the window system:
+    // Qt hands a window's loss of focus on after a moment and then closes the open
+    // popups, so a right-click on the tray icon just after the form was hidden would
+    // see its menu flash and go. It is opened again, once.
+    QAction* chosen = nullptr;
+    for (int shown = 0; shown < 2 && menu; ++shown) {
+        UserInputWatch watch;
+        menu->installEventFilter(&watch);
+        chosen = menu->exec(QPoint(x, y));
+        if (menu)
+            menu->removeEventFilter(&watch);
+        if (chosen || watch.touched)
+            break;
+    }
     const UINT command = chosen && !chosen->menu() ? qt::CommandOf(chosen) : 0;
     if (command)
         PostMessage(hWnd, WM_COMMAND, command, 0);

@@ -34,70 +34,74 @@ struct ConnectCase {
     const char* name;
     Script script;
     bool connected;
-    const char* error; // after Connect
-    std::string sent;  // every byte of the client, QUIT included
+    Pop3Failure failure; // after Connect
+    std::string sent;    // every byte of the client, QUIT included
 };
 
 TEST(Pop3Client, ConnectFollowsEachReply) {
     const std::string twoThousand = Line(2000, "+OK ");
     std::vector<ConnectCase> cases = {
-        {"accepted", kLogIn + kQuit, true, "", kLoginBytes + "QUIT\r\n"},
-        {"greeting -ERR", {Say("-ERR busy\r\n")}, false, "Server didn't connect", ""},
+        {"accepted", kLogIn + kQuit, true, Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
+        {"greeting -ERR", {Say("-ERR busy\r\n")}, false, Pop3Failure::GreetingRefused, ""},
         {"USER -ERR",
          {Say("+OK\r\n"), Hear(), Say("-ERR who\r\n")},
          false,
-         "Bad user name",
+         Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"PASS -ERR",
          {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("-ERR [AUTH] failed\r\n")},
          false,
-         "Invalid username/password combination",
+         Pop3Failure::PassRefused,
          kLoginBytes},
         {"lower-case -err is no failure",
          Script{Say("-err odd\r\n"), Hear(), Say("-err\r\n"), Hear(), Say("-eRR\r\n")} + kQuit,
-         true, "", kLoginBytes + "QUIT\r\n"},
+         true, Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
         {"-ER and a close is no failure",
          {Say("-ER"), Hangup()},
          true,
-         "",
+         Pop3Failure::None,
          kLoginBytes + "QUIT\r\n"},
-        {"closed at once: every reply is empty", {Hangup()}, true, "", kLoginBytes + "QUIT\r\n"},
+        {"closed at once: every reply is empty",
+         {Hangup()},
+         true,
+         Pop3Failure::None,
+         kLoginBytes + "QUIT\r\n"},
         {"greeting in two segments",
          {Say("+O"), Pause(100), Say("K ready\r\n"), Hear(), Say("-ERR who\r\n")},
          false,
-         "Bad user name",
+         Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"-ERR split after -E",
          {Say("-E"), Pause(100), Say("RR busy\r\n")},
          false,
-         "Server didn't connect",
+         Pop3Failure::GreetingRefused,
          ""},
         {"2000-byte greeting, then a normal reply",
          {Say(twoThousand), Hear(), Say("-ERR who\r\n")},
          false,
-         "Bad user name",
+         Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"two replies in one segment keep their order",
          {Say("+OK ready\r\n-ERR early\r\n"), Hear()},
          false,
-         "Bad user name",
+         Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"bare LF ends a reply",
-         Script{Say("+OK\n"), Hear(), Say("+OK\n"), Hear(), Say("+OK\n")} + kQuit, true, "",
-         kLoginBytes + "QUIT\r\n"},
+         Script{Say("+OK\n"), Hear(), Say("+OK\n"), Hear(), Say("+OK\n")} + kQuit, true,
+         Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
     };
     // A reset connection: the step's receive fails.
     const std::vector<ConnectCase> resets = {
-        {"greeting reset", {Reset()}, false, "Socket Error", ""},
+        {"greeting reset", {Reset()}, false, Pop3Failure::SocketError, ""},
         {"USER reply reset",
          {Say("+OK\r\n"), Hear(), Reset()},
          false,
-         "Socket Error",
+         Pop3Failure::SocketError,
          "USER u\r\n"},
         {"PASS reply reset",
          {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Reset()},
          false,
-         "Socket Error",
+         Pop3Failure::SocketError,
          kLoginBytes},
     };
     if (ResetReachesThePeer())
@@ -108,7 +112,7 @@ TEST(Pop3Client, ConnectFollowsEachReply) {
         Probe client;
         Aim(client, server);
         EXPECT_EQ(client.Connect(), c.connected ? TRUE : FALSE);
-        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_EQ(client.GetFailure(), c.failure);
         EXPECT_EQ(client.LoggedIn(), c.connected);
         EXPECT_EQ(client.SocketOpen(), c.connected); // a failed Connect closes
         EXPECT_EQ(client.Quit(), TRUE);
@@ -121,25 +125,28 @@ struct StatCase {
     const char* name;
     std::string reply;
     int count;
-    const char* error; // after Stat; "Socket Error" is the text left by the Stat before Connect
+    Pop3Failure failure; // after Stat; SocketError is left by the Stat before Connect
 };
 
 TEST(Pop3Client, StatReadsTheFirstRunOfDigits) {
     const std::vector<StatCase> cases = {
-        {"RFC form", "+OK 2 320\r\n", 2, "Socket Error"},
-        {"first digits decide", "+OK maildrop has 2 messages (320 octets)\r\n", 2, "Socket Error"},
-        {"empty mailbox", "+OK 0 0\r\n", 0, "Socket Error"},
-        {"no digit: error unchanged", "+OK\r\n", -1, "Socket Error"},
-        {"-ERR", "-ERR locked\r\n", -1, "STATus couldn't be retrieved"},
-        {"a sign is not part of it", "+OK -5\r\n", 5, "Socket Error"},
-        {"leading zeros", "+OK 0007 1\r\n", 7, "Socket Error"},
-        {"lower-case -err", "-err 4\r\n", 4, "Socket Error"},
-        {"largest 32-bit count", "+OK 2147483647 1\r\n", 2147483647, "Socket Error"},
-        {"one beyond saturates", "+OK 2147483648 1\r\n", 2147483647, "Socket Error"},
-        {"far beyond saturates", "+OK 99999999999999999999999 1\r\n", 2147483647, "Socket Error"},
-        {"NUL before a digit ends the text", std::string("+OK \0 5\r\n", 9), -1, "Socket Error"},
-        {"NUL after a digit", std::string("+OK 3\0 5\r\n", 10), 3, "Socket Error"},
-        {"digits in a 1024-byte reply", Line(1024, "+OK 5 "), 5, "Socket Error"},
+        {"RFC form", "+OK 2 320\r\n", 2, Pop3Failure::SocketError},
+        {"first digits decide", "+OK maildrop has 2 messages (320 octets)\r\n", 2,
+         Pop3Failure::SocketError},
+        {"empty mailbox", "+OK 0 0\r\n", 0, Pop3Failure::SocketError},
+        {"no digit: error unchanged", "+OK\r\n", -1, Pop3Failure::SocketError},
+        {"-ERR", "-ERR locked\r\n", -1, Pop3Failure::StatRefused},
+        {"a sign is not part of it", "+OK -5\r\n", 5, Pop3Failure::SocketError},
+        {"leading zeros", "+OK 0007 1\r\n", 7, Pop3Failure::SocketError},
+        {"lower-case -err", "-err 4\r\n", 4, Pop3Failure::SocketError},
+        {"largest 32-bit count", "+OK 2147483647 1\r\n", 2147483647, Pop3Failure::SocketError},
+        {"one beyond saturates", "+OK 2147483648 1\r\n", 2147483647, Pop3Failure::SocketError},
+        {"far beyond saturates", "+OK 99999999999999999999999 1\r\n", 2147483647,
+         Pop3Failure::SocketError},
+        {"NUL before a digit ends the text", std::string("+OK \0 5\r\n", 9), -1,
+         Pop3Failure::SocketError},
+        {"NUL after a digit", std::string("+OK 3\0 5\r\n", 10), 3, Pop3Failure::SocketError},
+        {"digits in a 1024-byte reply", Line(1024, "+OK 5 "), 5, Pop3Failure::SocketError},
     };
     for (const StatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,11 +155,11 @@ TEST(Pop3Client, StatReadsTheFirstRunOfDigits) {
         Aim(client, server);
         // A Closed client's Stat fails at once and leaves its text.
         EXPECT_EQ(client.Stat(), -1);
-        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
         ASSERT_EQ(client.Connect(), TRUE);
-        EXPECT_EQ(std::string(client.GetError()), "Socket Error"); // not cleared
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError); // not cleared
         EXPECT_EQ(client.Stat(), c.count);
-        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_EQ(client.GetFailure(), c.failure);
         EXPECT_TRUE(client.LoggedIn());
         EXPECT_EQ(client.Quit(), TRUE);
         EXPECT_EQ(server.Received(), kLoginBytes + "STAT\r\nQUIT\r\n");
@@ -182,7 +189,7 @@ TEST(Pop3Client, ReceiveErrorKeepsThePreviousResponse) {
     Aim(client, server);
     ASSERT_EQ(client.Connect(), TRUE);
     EXPECT_EQ(client.Stat(), -1);
-    EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
     EXPECT_EQ(client.Response(), "+OK Logged in.\r\n");
     // The failure of Stat leaves the client logged in; Quit closes (its result is
     // the system's: a reset socket may report the reset again or read as closed).
@@ -197,12 +204,12 @@ TEST(Pop3Client, QuitClosesWhateverTheReply) {
         const char* name;
         Script end;
         BOOL result;
-        const char* error;
+        Pop3Failure failure;
     };
     const std::vector<QuitCase> cases = {
-        {"+OK", {Hear(), Say("+OK Logging out.\r\n")}, TRUE, ""},
-        {"-ERR", {Hear(), Say("-ERR not now\r\n")}, FALSE, "Error while QUITting"},
-        {"no reply", {Hear(), Silence()}, FALSE, "Socket Error"},
+        {"+OK", {Hear(), Say("+OK Logging out.\r\n")}, TRUE, Pop3Failure::None},
+        {"-ERR", {Hear(), Say("-ERR not now\r\n")}, FALSE, Pop3Failure::QuitRefused},
+        {"no reply", {Hear(), Silence()}, FALSE, Pop3Failure::SocketError},
     };
     for (const QuitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +219,7 @@ TEST(Pop3Client, QuitClosesWhateverTheReply) {
         Aim(client, server);
         ASSERT_EQ(client.Connect(), TRUE);
         EXPECT_EQ(client.Quit(), c.result);
-        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_EQ(client.GetFailure(), c.failure);
         EXPECT_FALSE(client.LoggedIn());
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_EQ(client.Quit(), TRUE); // Closed: at once, no traffic
@@ -228,7 +235,7 @@ TEST(Pop3Client, StateTable) {
         EXPECT_EQ(client.Quit(), TRUE);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_EQ(client.Stat(), -1);
-        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
         EXPECT_FALSE(client.LoggedIn());
     }
     {
@@ -258,7 +265,7 @@ TEST(Pop3Client, StateTable) {
         EXPECT_EQ(client.Connect(), TRUE);
         EXPECT_EQ(client.Stat(), 4);
         EXPECT_EQ(client.Quit(), TRUE);
-        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
     }
     {
         SCOPED_TRACE("destroying a logged-in client quits");
@@ -296,13 +303,13 @@ TEST(Pop3Client, LineBreaksInTheAccountNeverReachTheServer) {
     struct Case {
         const char* user;
         const char* password;
-        const char* error;
+        Pop3Failure failure;
         std::string sent;
     };
     const Case cases[] = {
-        {"u\r\nDELE 1", "p", "Bad user name", ""},
-        {"u\nDELE 1", "p", "Bad user name", ""},
-        {"u", "p\rDELE 1", "Invalid username/password combination", "USER u\r\n"},
+        {"u\r\nDELE 1", "p", Pop3Failure::UserRefused, ""},
+        {"u\nDELE 1", "p", Pop3Failure::UserRefused, ""},
+        {"u", "p\rDELE 1", Pop3Failure::PassRefused, "USER u\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
@@ -311,7 +318,7 @@ TEST(Pop3Client, LineBreaksInTheAccountNeverReachTheServer) {
         client.SetServer("127.0.0.1", server.Port());
         client.SetCredentials(c.user, c.password);
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_EQ(client.GetFailure(), c.failure);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_EQ(server.Received(), c.sent);
     }
@@ -351,18 +358,17 @@ TEST(Pop3Client, ConnectionFailures) {
         const char* name;
         std::string host;
         int port;
-        const char* error;
+        ConnectFailure reason;
     };
     for (const Case& c :
-         {Case{"unresolvable host", unresolvable, 110,
-               "Unable to connect to server\nThe server's name was not found."},
-          Case{"refused", "127.0.0.1", refusing.Port(),
-               "Unable to connect to server\nNothing answers on that port of the server."}}) {
+         {Case{"unresolvable host", unresolvable, 110, ConnectFailure::NameNotFound},
+          Case{"refused", "127.0.0.1", refusing.Port(), ConnectFailure::Refused}}) {
         SCOPED_TRACE(c.name);
         Probe client;
         client.SetServer(c.host.c_str(), c.port);
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+        EXPECT_EQ(client.GetConnectFailure(), c.reason);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.LoggedIn());
     }
@@ -382,8 +388,7 @@ TEST(Pop3Client, ServerFieldChoosesThePort) {
         client.SetServer(text.c_str(), server.Port());
         client.SetCredentials("u", "p");
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()),
-                  "Unable to connect to server\nThe Server field names no server.");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::NoServer);
         EXPECT_FALSE(client.SocketOpen());
     }
     Probe client;
@@ -401,14 +406,12 @@ bool StartsWithClientHello(const std::string& bytes) {
 }
 
 TEST(Pop3Client, FailedTlsHandshakeSendsNoAccount) {
-    const std::string notTls =
-        "Secure connection failed\nThe server does not speak TLS on that port.";
-    const std::string failed = "Secure connection failed\nThe server and this computer could not "
-                               "agree on a secure connection.";
+    const TlsFailure notTls = TlsFailure::NotTls;
+    const TlsFailure failed = TlsFailure::HandshakeFailed;
     struct Case {
         const char* name;
         Script script;
-        std::string error;
+        TlsFailure reason;
         bool hears = true; // the server reads what the client sends
     };
     std::vector<Case> cases = {
@@ -432,7 +435,8 @@ TEST(Pop3Client, FailedTlsHandshakeSendsNoAccount) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
         EXPECT_LT(MsSince(start), 2000); // at once, not at the step's bound (15 s)
-        EXPECT_EQ(std::string(client.GetError()), c.error);
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+        EXPECT_EQ(client.GetTlsFailure(), c.reason);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.LoggedIn());
         EXPECT_EQ(client.Stat(), -1);
@@ -459,8 +463,8 @@ TEST(Pop3Client, TlsHandshakeEndsWithinItsBound) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
         const auto elapsed = MsSince(start);
-        EXPECT_EQ(std::string(client.GetError()),
-                  "Secure connection failed\nThe handshake timed out.");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+        EXPECT_EQ(client.GetTlsFailure(), TlsFailure::TimedOut);
         EXPECT_LT(elapsed, 2 * kStepMs + 1000);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_EQ(server.Received().find("USER"), std::string::npos);
@@ -476,7 +480,7 @@ TEST(Pop3Client, NoSocketNoConnection) {
         SocketsExhausted exhausted;
         EXPECT_EQ(client.Connect(), FALSE);
     }
-    EXPECT_EQ(std::string(client.GetError()), "Unable to create the socket.");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::CreateFailed);
     EXPECT_FALSE(client.SocketOpen());
     // The next check gets its socket again.
     ScriptedServer server(kLogIn + kQuit);
@@ -508,7 +512,7 @@ TEST(Pop3Client, EveryStepEndsWithinItsBound) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
         const auto elapsed = MsSince(start);
-        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
         EXPECT_GE(elapsed, kStepMs - 50);
         EXPECT_LT(elapsed, 2 * kStepMs + 1000);
         EXPECT_FALSE(client.SocketOpen());
@@ -523,7 +527,7 @@ TEST(Pop3Client, EveryStepEndsWithinItsBound) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Stat(), -1);
         EXPECT_LT(MsSince(start), 2 * kStepMs + 1000);
-        EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
         EXPECT_EQ(client.Quit(), FALSE); // the same bound for QUIT
     }
 }
@@ -538,8 +542,8 @@ TEST(Pop3Client, UnansweredConnectionAttemptEndsWithinItsBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Connect(), FALSE);
     const auto elapsed = MsSince(start);
-    EXPECT_EQ(std::string(client.GetError()),
-              "Unable to connect to server\nThe server did not answer in time.");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+    EXPECT_EQ(client.GetConnectFailure(), ConnectFailure::TimedOut);
     EXPECT_GE(elapsed, 350);
     EXPECT_LT(elapsed, 1800);
 }
@@ -552,7 +556,7 @@ TEST(Pop3Client, SilentServerFailsAtTheRealBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Connect(), FALSE);
     const auto elapsed = MsSince(start);
-    EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
     EXPECT_GE(elapsed, kSocketTimeoutMs - 50);
     EXPECT_LT(elapsed, kSocketTimeoutMs + 2000);
 }

@@ -32,7 +32,7 @@ protected:
 TEST_F(Dovecot, RightPasswordOnAnEmptyMailbox) {
     CPop3Client client;
     EXPECT_EQ(Check(client, m_password), 0);
-    EXPECT_EQ(std::string(client.GetError()), "");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::None);
 }
 
 TEST_F(Dovecot, WrongPasswordFailsTheLogin) {
@@ -40,7 +40,7 @@ TEST_F(Dovecot, WrongPasswordFailsTheLogin) {
     client.SetServer(m_host.c_str(), m_port);
     client.SetCredentials(m_user.c_str(), "not the password");
     EXPECT_EQ(client.Connect(), FALSE);
-    EXPECT_EQ(std::string(client.GetError()), "Invalid username/password combination");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::PassRefused);
     EXPECT_EQ(client.Stat(), -1);
     EXPECT_EQ(client.Quit(), TRUE);
     // The next login is not held back by the failed one.
@@ -97,7 +97,7 @@ TEST_F(Dovecot, TopGivesEachHeaderBlockForTheReader) {
     // A message that is not there: refused, and the conversation goes on.
     CString header;
     EXPECT_EQ(client.Top(9, header), FALSE);
-    EXPECT_EQ(std::string(client.GetError()), "TOP failed");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::TopRefused);
     EXPECT_EQ(client.Stat(), 3);
     EXPECT_EQ(client.Quit(), TRUE);
 }

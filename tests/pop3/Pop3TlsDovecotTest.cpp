@@ -70,7 +70,7 @@ TEST_F(DovecotTls, TrustedCertificateChecksTheMailbox) {
         EXPECT_TRUE(client.Secure());
         EXPECT_EQ(client.Stat(), 2);
         EXPECT_EQ(client.Quit(), TRUE);
-        EXPECT_EQ(std::string(client.GetError()), "");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::None);
     }
     // Dovecot saw the logins over TLS.
     bool loggedInOverTls = false;
@@ -85,7 +85,7 @@ TEST_F(DovecotTls, StepsAndTextsStayTheSameOverTls) {
     client.SetServer(Pop3s("127.0.0.1").c_str(), 110);
     client.SetCredentials(m_user.c_str(), "not the password");
     EXPECT_EQ(client.Connect(), FALSE);
-    EXPECT_EQ(std::string(client.GetError()), "Invalid username/password combination");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::PassRefused);
     EXPECT_FALSE(client.SocketOpen());
     EXPECT_EQ(client.Stat(), -1);
     EXPECT_EQ(client.Quit(), TRUE);
@@ -94,13 +94,13 @@ TEST_F(DovecotTls, StepsAndTextsStayTheSameOverTls) {
 TEST_F(DovecotTls, RefusedCertificateSendsNoAccount) {
     struct Case {
         const char* address;
-        const char* reason; // the second line of the failure text
+        TlsFailure reason;
     };
     const Case cases[] = {
-        {"127.0.0.2", "The server's certificate has expired."},
-        {"127.0.0.3", "The server's certificate is for another name."},
-        {"127.0.0.4", "The server's certificate is from an authority the system does not trust."},
-        {"127.0.0.6", "The server's certificate is not yet valid."},
+        {"127.0.0.2", TlsFailure::Expired},
+        {"127.0.0.3", TlsFailure::OtherName},
+        {"127.0.0.4", TlsFailure::UntrustedAuthority},
+        {"127.0.0.6", TlsFailure::NotYetValid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -108,8 +108,8 @@ TEST_F(DovecotTls, RefusedCertificateSendsNoAccount) {
         client.SetServer(Pop3s(c.address).c_str(), 110);
         client.SetCredentials(m_user.c_str(), m_password.c_str());
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()),
-                  std::string("Secure connection failed\n") + c.reason);
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+        EXPECT_EQ(client.GetTlsFailure(), c.reason);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.Secure());
         EXPECT_EQ(client.Stat(), -1);
@@ -180,8 +180,8 @@ TEST_F(DovecotTls, PlainPortFailsAtOnce) {
     EXPECT_EQ(client.Connect(), FALSE);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::seconds(2)) << "not at the step's bound of 15 s";
-    EXPECT_EQ(std::string(client.GetError()),
-              "Secure connection failed\nThe server does not speak TLS on that port.");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+    EXPECT_EQ(client.GetTlsFailure(), TlsFailure::NotTls);
     EXPECT_FALSE(client.SocketOpen());
 }
 

@@ -66,7 +66,7 @@ struct UidlCase {
     std::string listing; // what follows the UIDL command
     CPop3Client::UidlResult result;
     std::vector<std::string> uids;
-    const char* error; // GetError() after it
+    Pop3Failure failure; // GetFailure() after it
 };
 
 TEST(Pop3Uidl, ReadsTheListingToItsEnd) {
@@ -76,21 +76,29 @@ TEST(Pop3Uidl, ReadsTheListingToItsEnd) {
          "+OK\r\n1 whqtswO00WBw418f9t5JxYwZ\r\n2 QhdPYR:00WBw1Ph7x7\r\n.\r\n",
          R::Listed,
          {"whqtswO00WBw418f9t5JxYwZ", "QhdPYR:00WBw1Ph7x7"},
-         ""},
-        {"empty mailbox", "+OK\r\n.\r\n", R::Listed, {}, ""},
+         Pop3Failure::None},
+        {"empty mailbox", "+OK\r\n.\r\n", R::Listed, {}, Pop3Failure::None},
         {"bare LF, tabs and extra words",
          "+OK 2 messages\n1\tabc\n2  def ghi\n.\n",
          R::Listed,
          {"abc", "def"},
-         ""},
+         Pop3Failure::None},
         {"dot-stuffed lines lose one dot",
          "+OK\r\n..1 x\r\n1 .y\r\n.\r\n",
          R::Listed,
          {"x", ".y"},
-         ""},
-        {"a line without an id is skipped", "+OK\r\n1\r\n2 b\r\n.\r\n", R::Listed, {"b"}, ""},
-        {"refused keeps the error text", "-ERR not supported\r\n", R::Refused, {}, ""},
-        {"closed mid-listing", "+OK\r\n1 a\r\n", R::Failed, {}, "Socket Error"},
+         Pop3Failure::None},
+        {"a line without an id is skipped",
+         "+OK\r\n1\r\n2 b\r\n.\r\n",
+         R::Listed,
+         {"b"},
+         Pop3Failure::None},
+        {"refused keeps the error text",
+         "-ERR not supported\r\n",
+         R::Refused,
+         {},
+         Pop3Failure::None},
+        {"closed mid-listing", "+OK\r\n1 a\r\n", R::Failed, {}, Pop3Failure::SocketError},
     };
     for (const UidlCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +108,7 @@ TEST(Pop3Uidl, ReadsTheListingToItsEnd) {
         std::vector<std::uint64_t> ids = {1, 2, 3};
         EXPECT_EQ(client.Uidl(ids), c.result);
         EXPECT_EQ(ids, Hashes(c.uids));
-        EXPECT_EQ(client.GetError(), c.error);
+        EXPECT_EQ(client.GetFailure(), c.failure);
         client.Quit();
         EXPECT_EQ(server.Received().substr(16, 6), "UIDL\r\n");
     }
@@ -110,7 +118,7 @@ TEST(Pop3Uidl, NotLoggedInSendsNothing) {
     Probe client;
     std::vector<std::uint64_t> ids;
     EXPECT_EQ(client.Uidl(ids), CPop3Client::UidlResult::Failed);
-    EXPECT_EQ(client.GetError(), CPop3Client::kSocketError);
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
 }
 
 TEST(Pop3Uidl, HashesAreStableAndTellIdsApart) {

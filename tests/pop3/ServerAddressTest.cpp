@@ -1,6 +1,8 @@
 // The server field's forms: plain host, host:PORT, pop3s://host[:PORT], and what fails.
 #include "mailcheck/ServerAddress.h"
 
+#include "mailcheck/Providers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +27,14 @@ TEST(ServerAddress, ReadsEachForm) {
         {"127.1", true, "127.1", 110, false},
         {"pop3s.example.com", true, "pop3s.example.com", 110, false},
         {"pop.example.com/", true, "pop.example.com/", 110, false},
+        // A known provider's host: its POP3 port, over TLS; the host exactly, any case.
+        {"pop.gmail.com", true, "pop.gmail.com", 995, true},
+        {"Outlook.Office365.com", true, "Outlook.Office365.com", 995, true},
+        {"pop-mail.outlook.com", true, "pop-mail.outlook.com", 995, true},
+        {"pop.gmail.com.", true, "pop.gmail.com.", 110, false},
+        {"xpop.gmail.com", true, "xpop.gmail.com", 110, false},
+        {"pop.gmail.com:110", true, "pop.gmail.com", 110, false},
+        {"pop3s://pop.gmail.com", true, "pop.gmail.com", 995, true},
         // host:PORT: TLS only on 995.
         {"pop.example.com:995", true, "pop.example.com", 995, true},
         {"pop.example.com:110", true, "pop.example.com", 110, false},
@@ -103,6 +113,39 @@ TEST(ServerAddress, PlainHostKeepsThePortHandedOver) {
         ASSERT_TRUE(ParseServerAddress("pop.example.com", port, address));
         EXPECT_EQ(address.nPort, static_cast<UINT>(port));
         EXPECT_FALSE(address.bTls);
+    }
+}
+
+TEST(MailProviders, EachHostFindsItsProvider) {
+    const struct {
+        const char* host;
+        const char* provider; // null: none
+    } cases[] = {
+        {"outlook.office365.com", "Microsoft"},
+        {"POP-MAIL.OUTLOOK.COM", "Microsoft"},
+        {"pop.gmail.com", "Google"},
+        {"pop.gmail.com:995", nullptr},
+        {"gmail.com", nullptr},
+        {"outlook.office365.com.evil", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const MailProvider* provider = FindMailProvider(c.host);
+        ASSERT_EQ(provider != nullptr, c.provider != nullptr);
+        if (provider) {
+            EXPECT_EQ(provider->name, c.provider);
+        }
+    }
+    // What the sign-in needs, for each: endpoints over HTTPS, a scope, the option's name.
+    for (const MailProvider& provider : MailProviders()) {
+        SCOPED_TRACE(std::string(provider.name));
+        EXPECT_EQ(provider.authorizeUrl.substr(0, 8), "https://");
+        EXPECT_EQ(provider.tokenUrl.substr(0, 8), "https://");
+        EXPECT_FALSE(provider.scope.empty());
+        EXPECT_FALSE(provider.clientIdOption.empty());
+        EXPECT_EQ(provider.nPort, 995);
+        EXPECT_TRUE(provider.bTls);
     }
 }
 

@@ -78,28 +78,22 @@ struct ReasonCase {
     int port;
     int stepMs;
     ConnectFailure failure;
-    const char* secondLine;
 };
 
 TEST_F(InPrivateNames, EachFailureSaysWhy) {
     RefusingPort refusing;
     StalledPort stalled;
     const std::vector<ReasonCase> cases = {
-        {"no such name", "nosuch.mobrik.test", 110, 15000, ConnectFailure::NameNotFound,
-         "The server's name was not found."},
+        {"no such name", "nosuch.mobrik.test", 110, 15000, ConnectFailure::NameNotFound},
         {"a label too long to ask for", std::string(64, 'x') + ".invalid", 110, 15000,
-         ConnectFailure::NameNotFound, "The server's name was not found."},
+         ConnectFailure::NameNotFound},
         {"the name server does not answer", "hang-reasons.mobrik.test", 110, 400,
-         ConnectFailure::NameNotFound, "The server's name was not found."},
+         ConnectFailure::NameNotFound},
         // The name is found in the hosts file: the failure is the port's.
-        {"refused", "pop.mobrik.test", refusing.Port(), 15000, ConnectFailure::Refused,
-         "Nothing answers on that port of the server."},
-        {"network unreachable", "192.0.2.1", 110, 15000, ConnectFailure::Unreachable,
-         "There is no route to the server."},
-        {"host unreachable", "10.99.0.1", 110, 15000, ConnectFailure::Unreachable,
-         "There is no route to the server."},
-        {"no answer to the attempt", "127.0.0.1", stalled.Port(), 400, ConnectFailure::TimedOut,
-         "The server did not answer in time."},
+        {"refused", "pop.mobrik.test", refusing.Port(), 15000, ConnectFailure::Refused},
+        {"network unreachable", "192.0.2.1", 110, 15000, ConnectFailure::Unreachable},
+        {"host unreachable", "10.99.0.1", 110, 15000, ConnectFailure::Unreachable},
+        {"no answer to the attempt", "127.0.0.1", stalled.Port(), 400, ConnectFailure::TimedOut},
     };
     for (const ReasonCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,8 +115,8 @@ TEST_F(InPrivateNames, EachFailureSaysWhy) {
         client.SetStepTimeout(c.stepMs);
         client.SetServer(c.host.c_str(), c.port);
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()),
-                  std::string("Unable to connect to server\n") + c.secondLine);
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+        EXPECT_EQ(client.GetConnectFailure(), c.failure);
     }
     // And one that works: the reason is cleared.
     ScriptedServer server({Say("+OK\r\n")});
@@ -150,8 +144,7 @@ TEST_F(InPrivateNames, ADottedAddressTakesNothingAfterIt) {
         client.SetServer(field.c_str(), 110);
         client.SetCredentials("u", "p");
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(std::string(client.GetError()),
-                  "Unable to connect to server\nThe Server field names no server.");
+        EXPECT_EQ(client.GetFailure(), Pop3Failure::NoServer);
     }
 }
 
@@ -179,8 +172,8 @@ void ExpectAbortEnds(const std::function<bool()>& blocked, const std::function<v
 void ExpectEverythingFailsAtOnce(Probe& client) {
     const auto start = Clock::now();
     EXPECT_EQ(client.Connect(), FALSE);
-    EXPECT_EQ(std::string(client.GetError()),
-              "Unable to connect to server\nThe connection attempt was stopped.");
+    EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+    EXPECT_EQ(client.GetConnectFailure(), ConnectFailure::Aborted);
     EXPECT_EQ(client.Stat(), -1);
     EXPECT_EQ(client.Quit(), TRUE); // not logged in: nothing to say
     EXPECT_LT(MsSince(start), kAbortBoundMs);
@@ -229,7 +222,7 @@ TEST_F(InPrivateNames, AbortEndsEachWaitOfTheClient) {
         if (phase.loggedInFirst) {
             ASSERT_EQ(client.Connect(), TRUE);
             ExpectAbortEnds([&] { return client.Stat() >= 0; }, [&] { client.Abort(); });
-            EXPECT_EQ(std::string(client.GetError()), "Socket Error");
+            EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
             // Logged in still, but QUIT is not sent: it fails at once.
             const auto start = Clock::now();
             EXPECT_EQ(client.Quit(), FALSE);

@@ -118,21 +118,18 @@ TEST(StringTables, TheTemplatesAndTheMenuSpeakTheLanguageInEffect) {
     }
 }
 
-// Every text the client gives, line by line.
+// Every text the client gives, line by line: each failure's, and each reason's.
 std::vector<std::string> ClientTexts() {
-    std::vector<std::string> texts(std::begin(CPop3Client::kStepFailures),
-                                   std::end(CPop3Client::kStepFailures));
-    for (const char* text :
-         {CPop3Client::kCreateFailed, CPop3Client::kConnectFailed, CPop3Client::kNoServerReason,
-          CPop3Client::kSocketError, CPop3Client::kTlsFailed})
-        texts.emplace_back(text);
+    std::set<std::string> texts;
+    for (int failure = 0; failure < static_cast<int>(Pop3Failure::Count); ++failure)
+        texts.insert(CPop3Client::kFailureTexts[failure]);
+    texts.insert(CPop3Client::kNoServerReason);
     for (const char* reason : CPop3Client::kConnectFailureReasons)
-        if (*reason)
-            texts.emplace_back(reason);
+        texts.insert(reason);
     for (const char* reason : CPop3Client::kTlsFailureReasons)
-        if (*reason)
-            texts.emplace_back(reason);
-    return texts;
+        texts.insert(reason);
+    texts.erase("");
+    return {texts.begin(), texts.end()};
 }
 
 TEST(StringTables, TheClientsFailuresAreShownInTheLanguageInEffect) {

@@ -18,7 +18,9 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -425,6 +427,64 @@ TEST_F(TrayQtTest, ARightClickShowsTheMenuWhoseExitReachesTheOwner) {
         {WM_USER, 0, 0},
     };
     EXPECT_EQ(m_owner.received, expected);
+}
+
+// Qt closes the open popups a moment after a window of the program loses the focus
+// (Hide and Check hides the focused form): a menu closed so, before the user did
+// anything with it, opens again, and stays until the user chooses. One the user
+// closes (Escape) stays closed.
+TEST_F(TrayQtTest, AMenuTheWindowSystemClosedOpensAgainOnce) {
+    ASSERT_TRUE(Add());
+    const auto at = WaitForDockedIcon();
+    ASSERT_TRUE(at);
+    // Each time a menu shows: the first time it is closed, by the window system or
+    // the user; a later time, its Exit is clicked, as a user would once it is drawn.
+    class MenuShows : public QObject {
+    public:
+        bool byUser = false;
+        int shown = 0;
+        bool clickedExit = false;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* menu = qobject_cast<QMenu*>(watched);
+            if (menu && event->type() == QEvent::Show) {
+                const bool first = ++shown == 1;
+                QTimer::singleShot(100, menu, [this, menu, first] { Act(menu, first); });
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        void Act(QMenu* menu, bool first) {
+            if (first && byUser) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(menu, &escape);
+            } else if (first) {
+                menu->close(); // as Qt does at the loss of the focus
+            } else {
+                for (QAction* action : menu->actions())
+                    if (action->text() == QStringLiteral("&Exit")) {
+                        clickedExit = true;
+                        Click(1, menu->mapToGlobal(menu->actionGeometry(action).center()));
+                    }
+            }
+        }
+    };
+    for (const bool byUser : {false, true}) {
+        SCOPED_TRACE(byUser ? "closed by the user" : "closed by the window system");
+        m_owner.received.clear();
+        MenuShows shows;
+        shows.byUser = byUser;
+        qApp->installEventFilter(&shows);
+        Click(3, at->center());
+        EXPECT_TRUE(WaitUntil([&] { return m_owner.Got(WM_USER, 0); })) << "the menu never closed";
+        WaitUntil([] { return false; }, 300); // a menu that would open again, has by now
+        qApp->removeEventFilter(&shows);
+        EXPECT_EQ(shows.shown, byUser ? 1 : 2);
+        EXPECT_EQ(shows.clickedExit, !byUser);
+        EXPECT_EQ(m_owner.Got(WM_COMMAND, afx::IDOK), !byUser);
+    }
 }
 
 TEST_F(TrayQtTest, ADoubleClickSendsShowHideWithoutAMenu) {

@@ -61,7 +61,11 @@ icons)
     ;;
 click)
     [ $# -ge 4 ] || fail "usage: click BUTTON X Y [COUNT]"
-    xdotool mousemove --sync "$3" "$4" || fail "cannot move the pointer"
+    # --sync waits until the pointer has moved: 15 s when it is there already.
+    eval "$(xdotool getmouselocation --shell 2>/dev/null)" || fail "cannot read the pointer"
+    if [ "${X:-}" != "$3" ] || [ "${Y:-}" != "$4" ]; then
+        xdotool mousemove --sync "$3" "$4" || fail "cannot move the pointer"
+    fi
     xdotool click --repeat "${5:-1}" --delay 80 "$2" || fail "cannot click"
     status ok
     ;;
