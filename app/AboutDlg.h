@@ -3,6 +3,8 @@
 
 #include "framework/Dialog.h"
 
+namespace app {
+
 class CAboutDlg : public afx::CDialog {
 public:
     CAboutDlg();
@@ -11,3 +13,5 @@ public:
 protected:
     void DoDataExchange(afx::CDataExchange* pDX) override;
 };
+
+} // namespace app

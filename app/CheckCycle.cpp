@@ -89,7 +89,7 @@ CString TipAfter(const CheckResult& result, bool bPlain) {
 
 } // namespace
 
-CCheckCycle::CCheckCycle(CWnd& window, CTrayIcon& trayIcon, const BOOL& bPlaySound,
+CCheckCycle::CCheckCycle(CWnd& window, tray::CTrayIcon& trayIcon, const BOOL& bPlaySound,
                          const BOOL& bShowSenders, const HICON& hNotificationIcon)
     : m_window(window), m_trayIcon(trayIcon), m_bPlaySound(bPlaySound),
       m_bShowSenders(bShowSenders), m_hNotificationIcon(hNotificationIcon) {}

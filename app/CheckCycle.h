@@ -20,9 +20,11 @@
 #include <memory>
 #include <vector>
 
-class CTrayIcon;
 namespace afx {
 class CWnd;
+}
+namespace tray {
+class CTrayIcon;
 }
 
 namespace app {
@@ -52,7 +54,7 @@ public:
     // the Settings record's sound switch, read when new mail is found; its switch
     // for senders and subjects, read when a check begins; the icon the notification
     // shows.
-    CCheckCycle(afx::CWnd& window, CTrayIcon& trayIcon, const afx::BOOL& bPlaySound,
+    CCheckCycle(afx::CWnd& window, tray::CTrayIcon& trayIcon, const afx::BOOL& bPlaySound,
                 const afx::BOOL& bShowSenders, const afx::HICON& hNotificationIcon);
     // A check in flight is abandoned; its thread is given kAbandonWaitMs to let go.
     ~CCheckCycle();
@@ -115,7 +117,7 @@ private:
     void TakeReferenceFor(const afx::CString& strServer, const afx::CString& strUser);
 
     afx::CWnd& m_window;
-    CTrayIcon& m_trayIcon;
+    tray::CTrayIcon& m_trayIcon;
     const afx::BOOL& m_bPlaySound;
     const afx::BOOL& m_bShowSenders;
     const afx::HICON& m_hNotificationIcon;

@@ -27,8 +27,8 @@ CommandLine ReadCommandLine(std::string_view commandLine) {
             break;
         commandLine.remove_prefix(start);
         const std::string_view argument = commandLine.substr(0, commandLine.find_first_of(kBlanks));
-        options.tray = options.tray || IsOption(argument, "tray");
-        options.exit = options.exit || IsOption(argument, "exit");
+        options.bTray = options.bTray || IsOption(argument, "tray");
+        options.bExit = options.bExit || IsOption(argument, "exit");
         commandLine.remove_prefix(argument.size());
     }
     return options;

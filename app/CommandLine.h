@@ -7,8 +7,8 @@
 namespace app {
 
 struct CommandLine {
-    bool tray = false; // the start at login (the autostart entries' option)
-    bool exit = false; // ask a running copy to end, then end
+    bool bTray = false; // the start at login (the autostart entries' option)
+    bool bExit = false; // ask a running copy to end, then end
 };
 
 CommandLine ReadCommandLine(std::string_view commandLine);

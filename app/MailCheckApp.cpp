@@ -8,6 +8,8 @@
 
 using namespace afx;
 
+namespace app {
+
 CMailCheckApp::~CMailCheckApp() = default;
 
 BOOL CMailCheckApp::InitInstance() {
@@ -18,14 +20,14 @@ BOOL CMailCheckApp::InitInstance() {
     const app::CommandLine options = app::ReadCommandLine(m_lpCmdLine ? m_lpCmdLine : "");
     InstanceClaim claim = ClaimInstance(m_pszAppName);
     if (claim == InstanceClaim::Running) {
-        if (HandOverToRunningCopy(options.tray, options.exit))
+        if (HandOverToRunningCopy(options.bTray, options.bExit))
             return FALSE;
         claim = ClaimInstance(m_pszAppName);
         if (claim == InstanceClaim::Running)
             return FALSE; // yet another start came first, and takes the requests
     }
     // None ran: nothing to end, and no window either.
-    if (options.exit)
+    if (options.bExit)
         return FALSE;
 
     CMailCheckDlg dlg;
@@ -37,14 +39,14 @@ BOOL CMailCheckApp::InitInstance() {
     return FALSE;
 }
 
-BOOL CMailCheckApp::HandOverToRunningCopy(bool tray, bool exit) {
-    if (exit) {
+BOOL CMailCheckApp::HandOverToRunningCopy(BOOL bTray, BOOL bExit) {
+    if (bExit) {
         SendInstanceRequest(m_pszAppName, INSTANCE_EXIT, res::kInstanceRequestMs);
         // A copy that did not take the request may have been ending already.
         m_nExitCode = WaitForNoInstance(m_pszAppName, res::kInstanceExitWaitMs) ? 0 : 1;
         return TRUE;
     }
-    if (tray)
+    if (bTray)
         return TRUE;
     if (SendInstanceRequest(m_pszAppName, INSTANCE_SHOW, res::kInstanceRequestMs))
         return TRUE;
@@ -55,3 +57,5 @@ BOOL CMailCheckApp::HandOverToRunningCopy(bool tray, bool exit) {
 int CMailCheckApp::ExitInstance() {
     return m_nExitCode;
 }
+
+} // namespace app

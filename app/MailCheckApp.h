@@ -4,6 +4,8 @@
 
 #include "framework/App.h"
 
+namespace app {
+
 class CMailCheckApp : public afx::CWinApp {
 public:
     CMailCheckApp() = default;
@@ -18,7 +20,9 @@ private:
     // which then ends quietly) or, with the exit option, to end. TRUE when this
     // start ends here; FALSE when the running copy ended meanwhile and this one
     // may take its place.
-    afx::BOOL HandOverToRunningCopy(bool tray, bool exit);
+    afx::BOOL HandOverToRunningCopy(afx::BOOL bTray, afx::BOOL bExit);
 
     int m_nExitCode = 0;
 };
+
+} // namespace app

@@ -16,6 +16,8 @@
 
 using namespace afx;
 
+namespace app {
+
 // The window's message map, in its order; what it does not name goes to the
 // dialog's own handling.
 struct MailCheckDlgRoutes {
@@ -216,3 +218,5 @@ void CMailCheckDlg::HideIntoTray() {
     // A hidden window without a tray icon could neither be shown again nor ended.
     ShowWindow(IsTrayHostPresent() ? SW_HIDE : SW_MINIMIZE);
 }
+
+} // namespace app

@@ -10,6 +10,8 @@
 #include "framework/Dialog.h"
 #include "tray/TrayIcon.h"
 
+namespace app {
+
 class CMailCheckDlg : public afx::CDialog {
 public:
     explicit CMailCheckDlg(afx::CWnd* pParent = nullptr);
@@ -87,7 +89,7 @@ private:
     void HideAndCheck(afx::UINT nFirstCheckDelayMs);
 
     afx::HICON m_hIcon;
-    CTrayIcon m_trayIcon;
+    tray::CTrayIcon m_trayIcon;
     // The client, the reference count and the running check.
     app::CCheckCycle m_checkCycle;
     app::CTlsProbe m_tlsProbe{*this};
@@ -96,3 +98,5 @@ private:
     // pass (a locked keyring): until the user types one, it is kept as stored.
     afx::BOOL m_bPasswordPending = afx::FALSE;
 };
+
+} // namespace app

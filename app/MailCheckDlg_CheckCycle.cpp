@@ -6,6 +6,8 @@
 
 using namespace afx;
 
+namespace app {
+
 void CMailCheckDlg::OnHideAndCheck() {
     HideAndCheck(0); // the first check at once: a mistyped password is found now
 }
@@ -35,3 +37,5 @@ void CMailCheckDlg::OnCheckNow() {
     else
         OnHideAndCheck();
 }
+
+} // namespace app

@@ -8,6 +8,8 @@
 
 using namespace afx;
 
+namespace app {
+
 void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, res::IDC_SERVER, m_strServer);
@@ -25,3 +27,5 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CMailCheckDlg::CheckMinutesAllowed() const {
     return m_nCheckMinutes >= res::kMinCheckMinutes && m_nCheckMinutes <= res::kMaxCheckMinutes;
 }
+
+} // namespace app

@@ -5,6 +5,8 @@
 
 using namespace afx;
 
+namespace app {
+
 void CMailCheckDlg::OnOK() {
     // A failed validation has shown its message and left the focus in the field;
     // the window stays open and the store unchanged.
@@ -13,3 +15,5 @@ void CMailCheckDlg::OnOK() {
     SaveSettings();
     EndDialog(static_cast<int>(afx::IDOK));
 }
+
+} // namespace app

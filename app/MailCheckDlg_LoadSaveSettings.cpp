@@ -6,14 +6,16 @@
 
 using namespace afx;
 
+namespace app {
+
 void CMailCheckDlg::LoadSettings() {
     settings::Record record = settings::LoadRecord(AfxGetApp(), &m_bPasswordPending);
-    m_strServer = record.server;
-    m_strUser = record.user;
-    m_strPassword = record.password;
-    m_nCheckMinutes = record.checkMinutes;
-    m_bPlaySound = record.playSound;
-    m_bShowSenders = record.showSenders;
+    m_strServer = record.strServer;
+    m_strUser = record.strUser;
+    m_strPassword = record.strPassword;
+    m_nCheckMinutes = record.nCheckMinutes;
+    m_bPlaySound = record.bPlaySound;
+    m_bShowSenders = record.bShowSenders;
     m_strOpenMailWith = settings::LoadOpenMailWith(AfxGetApp());
 }
 
@@ -41,3 +43,5 @@ void CMailCheckDlg::OpenPendingPassword() {
     m_strPassword = *password;
     UpdateData(FALSE); // the form holds it too, for the next Hide and Check
 }
+
+} // namespace app

@@ -15,6 +15,8 @@
 
 using namespace afx;
 
+namespace app {
+
 namespace {
 
 // The server field names a server reached without TLS: its host; else none.
@@ -64,3 +66,5 @@ void CMailCheckDlg::OnTlsProbeDone(WPARAM wParam) {
     if (m_tlsProbe.OnDone(wParam))
         ShowNotes();
 }
+
+} // namespace app

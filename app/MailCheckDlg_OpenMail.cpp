@@ -8,6 +8,8 @@
 
 using namespace afx;
 
+namespace app {
+
 namespace {
 
 bool CanOpen(const CString& strOpenMailWith) {
@@ -38,3 +40,5 @@ void CMailCheckDlg::OnOpenMail() {
     if (opened)
         m_checkCycle.MarkSeen();
 }
+
+} // namespace app

@@ -7,6 +7,8 @@
 
 using namespace afx;
 
+namespace app {
+
 LRESULT CMailCheckDlg::OnInstanceRequest(WPARAM wParam, LPARAM /*lParam*/) {
     switch (wParam) {
     case INSTANCE_SHOW:
@@ -22,3 +24,5 @@ LRESULT CMailCheckDlg::OnInstanceRequest(WPARAM wParam, LPARAM /*lParam*/) {
         return 0;
     }
 }
+
+} // namespace app

@@ -13,9 +13,11 @@
 
 using namespace afx;
 
+namespace app {
+
 BOOL CMailCheckDlg::StartInTray() {
     const CWinApp* app = AfxGetApp();
-    if (!app || !app->m_lpCmdLine || !app::ReadCommandLine(app->m_lpCmdLine).tray)
+    if (!app || !app->m_lpCmdLine || !app::ReadCommandLine(app->m_lpCmdLine).bTray)
         return FALSE;
     // Hide and Check's validation of the loaded values, without its message: the
     // minutes are all the form validates. A check without a password could only
@@ -26,3 +28,5 @@ BOOL CMailCheckDlg::StartInTray() {
     HideAndCheck(app::kFirstCheckDelayMs);
     return TRUE;
 }
+
+} // namespace app

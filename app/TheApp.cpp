@@ -1,4 +1,4 @@
 // The one application object, constructed before the program's entry point runs.
 #include "app/MailCheckApp.h"
 
-CMailCheckApp theApp;
+app::CMailCheckApp theApp;

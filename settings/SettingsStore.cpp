@@ -67,17 +67,17 @@ Record LoadRecord(CWinApp* app, BOOL* pPasswordPending) {
         return {kDefaultServer,       kDefaultUser,      kDefaultPassword,
                 kDefaultCheckMinutes, kDefaultPlaySound, kDefaultShowSenders};
     Record record;
-    record.server = app->GetProfileString(kSection, kServerEntry, kDefaultServer);
-    record.user = app->GetProfileString(kSection, kUserEntry, kDefaultUser);
-    record.password = LoadPassword(*app, FALSE, &pending);
+    record.strServer = app->GetProfileString(kSection, kServerEntry, kDefaultServer);
+    record.strUser = app->GetProfileString(kSection, kUserEntry, kDefaultUser);
+    record.strPassword = LoadPassword(*app, FALSE, &pending);
     if (pPasswordPending)
         *pPasswordPending = pending;
     // Kept as stored, also outside 1..3600: the next validation tells the user.
-    record.checkMinutes =
+    record.nCheckMinutes =
         static_cast<int>(app->GetProfileInt(kSection, kCheckMinutesEntry, kDefaultCheckMinutes));
-    record.playSound =
+    record.bPlaySound =
         app->GetProfileInt(kSection, kPlaySoundEntry, kDefaultPlaySound) != 0 ? TRUE : FALSE;
-    record.showSenders =
+    record.bShowSenders =
         app->GetProfileInt(kSection, kShowSendersEntry, kDefaultShowSenders) != 0 ? TRUE : FALSE;
     return record;
 }
@@ -95,13 +95,13 @@ std::optional<CString> LoadPendingPassword(CWinApp* app) {
 void SaveRecord(CWinApp* app, const Record& record, BOOL bKeepPassword) {
     if (!app)
         return;
-    app->WriteProfileString(kSection, kServerEntry, record.server);
-    app->WriteProfileString(kSection, kUserEntry, record.user);
+    app->WriteProfileString(kSection, kServerEntry, record.strServer);
+    app->WriteProfileString(kSection, kUserEntry, record.strUser);
     if (!bKeepPassword)
-        SavePassword(*app, record.password);
-    app->WriteProfileInt(kSection, kCheckMinutesEntry, record.checkMinutes);
-    app->WriteProfileInt(kSection, kPlaySoundEntry, record.playSound);
-    app->WriteProfileInt(kSection, kShowSendersEntry, record.showSenders);
+        SavePassword(*app, record.strPassword);
+    app->WriteProfileInt(kSection, kCheckMinutesEntry, record.nCheckMinutes);
+    app->WriteProfileInt(kSection, kPlaySoundEntry, record.bPlaySound);
+    app->WriteProfileInt(kSection, kShowSendersEntry, record.bShowSenders);
 }
 
 CString LoadOpenMailWith(CWinApp* app) {

@@ -24,12 +24,12 @@ constexpr const char* kOpenMailWithEntry = "OpenMailWith";
 
 // The six settings, as CMailCheckDlg holds them.
 struct Record {
-    afx::CString server;
-    afx::CString user;
-    afx::CString password;
-    int checkMinutes;
-    afx::BOOL playSound;
-    afx::BOOL showSenders = afx::TRUE;
+    afx::CString strServer;
+    afx::CString strUser;
+    afx::CString strPassword;
+    int nCheckMinutes;
+    afx::BOOL bPlaySound;
+    afx::BOOL bShowSenders = afx::TRUE;
 };
 
 // Each value from the store, its default where the store lacks it. Never shows a

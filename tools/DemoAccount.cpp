@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     const settings::Record record{argv[1], argv[2], password.c_str(), std::atoi(argv[3]), TRUE};
     settings::SaveRecord(&app, record);
     const settings::Record stored = settings::LoadRecord(&app);
-    if (!(stored.password == record.password)) {
+    if (!(stored.strPassword == record.strPassword)) {
         std::fputs("mobrik-demo-account: the password could not be stored protected\n", stderr);
         return 1;
     }

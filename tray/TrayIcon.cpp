@@ -9,6 +9,8 @@
 
 using namespace afx;
 
+namespace tray {
+
 IMPLEMENT_DYNAMIC(CTrayIcon, CObject)
 
 CTrayIcon::CTrayIcon() : m_bEnabled(FALSE), m_nid{} {}
@@ -145,3 +147,5 @@ LRESULT CTrayIcon::OnTrayNotification(WPARAM wParam, LPARAM lParam) {
     }
     return 1;
 }
+
+} // namespace tray

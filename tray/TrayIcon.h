@@ -8,6 +8,8 @@
 #include <functional>
 #include <set>
 
+namespace tray {
+
 class CTrayIcon : public afx::CObject {
     DECLARE_DYNAMIC(CTrayIcon)
 
@@ -44,3 +46,5 @@ protected:
     std::set<afx::UINT> m_greyed;
     afx::UINT m_nBalloonCommand = 0;
 };
+
+} // namespace tray

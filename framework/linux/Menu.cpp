@@ -62,6 +62,12 @@ UINT CommandOf(const QAction* action) {
     return command.isValid() ? command.toUInt() : 0;
 }
 
+void PostCommand(HWND hWnd, const QAction* chosen) {
+    const UINT command = chosen && !chosen->menu() ? CommandOf(chosen) : 0;
+    if (command)
+        PostMessage(hWnd, WM_COMMAND, command, 0);
+}
+
 } // namespace qt
 
 HMENU LoadMenu(UINT nIDResource) {
@@ -158,9 +164,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT /*uFlags*/, int x, int y, int /*nReserved*
         if (chosen || watch.touched)
             break;
     }
-    const UINT command = chosen && !chosen->menu() ? qt::CommandOf(chosen) : 0;
-    if (command)
-        PostMessage(hWnd, WM_COMMAND, command, 0);
+    qt::PostCommand(hWnd, chosen);
     return TRUE;
 }
 

@@ -1,4 +1,13 @@
-// The Qt backend's dialog window, built from one of the program's templates.
+// Dialogs on Qt. A CDialog's window is a QDialog built from the program's template
+// (framework/Dialog.h): the template's dialog units become pixels by the dialog
+// font's metrics, a static control a QLabel (a grey frame a QFrame), an edit control
+// a QLineEdit, a push button or check box its QPushButton or QCheckBox, the up-down
+// control a digits-only field with buttons of its own (Dialog_Build.cpp,
+// Dialog_UpDown.cpp). A control's id is its property kControlIdProperty. A click is
+// WM_COMMAND with BN_CLICKED; Enter is the focused push button's command, else the
+// default button's (DefaultCommand), Esc IDCANCEL, the close box
+// WM_SYSCOMMAND SC_CLOSE, whose default sends WM_CLOSE, which a dialog answers with
+// IDCANCEL (Dialog.cpp). DoModal runs the dialog's own QEventLoop.
 // Internal to framework/linux (and its tests).
 #pragma once
 

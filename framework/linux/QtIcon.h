@@ -1,4 +1,7 @@
-// How the Qt backend gives icons handles. Internal to framework/qt.
+// Icons on Qt. An HICON from LoadIcon names a QIcon with every size of the icon
+// resource, a PNG per size among the program's Qt resources (:/icons/<id>/<size>.png),
+// each decoded only when drawn at that size (QtIconEngine.h); where Windows picks one
+// image for a size, Qt scales the nearest. Internal to framework/linux.
 #pragma once
 
 #include "framework/Icon.h"

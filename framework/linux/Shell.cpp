@@ -22,8 +22,6 @@ namespace afx {
 
 namespace {
 
-constexpr UINT WM_MBUTTONUP = 0x0208;
-
 using IconKey = std::pair<HWND, UINT>; // the owner window and the icon id
 
 struct TrayEntry {
@@ -112,10 +110,8 @@ HMENU GiveHostMenu(QSystemTrayIcon* icon, const IconKey& key) {
         return nullptr;
     }
     SetMenuDefaultItem(hPopup, 0, 1);
-    QObject::connect(popup, &QMenu::triggered, icon, [hWnd = key.first](QAction* action) {
-        if (const UINT command = qt::CommandOf(action))
-            PostMessage(hWnd, WM_COMMAND, command, 0);
-    });
+    QObject::connect(popup, &QMenu::triggered, icon,
+                     [hWnd = key.first](QAction* action) { qt::PostCommand(hWnd, action); });
     icon->setContextMenu(popup);
     return hMenu;
 }

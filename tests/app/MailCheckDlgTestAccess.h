@@ -5,6 +5,8 @@
 
 #include "app/MailCheckDlg.h"
 
+namespace app {
+
 struct MailCheckDlgTestAccess {
     static afx::CString& Server(CMailCheckDlg& dlg) { return dlg.m_strServer; }
     static afx::CString& User(CMailCheckDlg& dlg) { return dlg.m_strUser; }
@@ -14,10 +16,12 @@ struct MailCheckDlgTestAccess {
     static afx::BOOL& ShowSenders(CMailCheckDlg& dlg) { return dlg.m_bShowSenders; }
     static afx::CString& OpenMailWith(CMailCheckDlg& dlg) { return dlg.m_strOpenMailWith; }
 
-    static CTrayIcon& TrayIcon(CMailCheckDlg& dlg) { return dlg.m_trayIcon; }
-    static app::CCheckCycle& CheckCycle(CMailCheckDlg& dlg) { return dlg.m_checkCycle; }
+    static tray::CTrayIcon& TrayIcon(CMailCheckDlg& dlg) { return dlg.m_trayIcon; }
+    static CCheckCycle& CheckCycle(CMailCheckDlg& dlg) { return dlg.m_checkCycle; }
 
     static void LoadSettings(CMailCheckDlg& dlg) { dlg.LoadSettings(); }
     static void SaveSettings(CMailCheckDlg& dlg) { dlg.SaveSettings(); }
     static void OnHideAndCheck(CMailCheckDlg& dlg) { dlg.OnHideAndCheck(); }
 };
+
+} // namespace app

@@ -31,10 +31,13 @@
 #include <vector>
 
 using namespace afx;
+using app::CAboutDlg;
+using app::CMailCheckApp;
+using app::CMailCheckDlg;
 
 namespace {
 
-using Dlg = MailCheckDlgTestAccess;
+using Dlg = app::MailCheckDlgTestAccess;
 
 using fake::Events;
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 using namespace afx;
+using app::CMailCheckApp;
+using app::CMailCheckDlg;
 
 namespace {
 

@@ -29,6 +29,8 @@
 #include <string>
 
 using namespace afx;
+using app::CMailCheckApp;
+using app::CMailCheckDlg;
 
 namespace {
 

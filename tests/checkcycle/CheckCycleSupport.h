@@ -28,7 +28,8 @@
 
 namespace checkcycle_test {
 
-using Dlg = MailCheckDlgTestAccess;
+using app::CMailCheckDlg;
+using Dlg = app::MailCheckDlgTestAccess;
 
 // UIDL refused: the count decides.
 inline const std::string kNoUidl = "-ERR no unique ids here\r\n";

@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace afx;
+using app::CMailCheckDlg;
 using namespace pop3test;
 using namespace checkcycle_test;
 

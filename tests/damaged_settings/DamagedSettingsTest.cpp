@@ -64,9 +64,11 @@ bool Writable(const std::string& path);
 
 } // namespace damaged
 
+using app::CMailCheckDlg;
+
 namespace {
 
-using Dlg = MailCheckDlgTestAccess;
+using Dlg = app::MailCheckDlgTestAccess;
 
 namespace fs = std::filesystem;
 

@@ -22,10 +22,11 @@
 #include <vector>
 
 using namespace afx;
+using app::CMailCheckDlg;
 
 namespace {
 
-using Dlg = MailCheckDlgTestAccess;
+using Dlg = app::MailCheckDlgTestAccess;
 
 constexpr const char* kNotANumber = "Please enter an integer.";
 constexpr const char* kOutOfRange = "Please enter an integer between 1 and 3600.";

@@ -44,16 +44,16 @@ TEST(ProtectWithoutSecretService, SavingLeavesThePasswordAndWritesTheRest) {
     EXPECT_EQ(password.type, ProfileValue::Type::Text);
     EXPECT_EQ(password.data, Bytes(legacy)) << "left untouched, never readable";
     const settings::Record loaded = settings::LoadRecord(&app);
-    EXPECT_EQ(loaded.server, "mail.example.net");
-    EXPECT_EQ(loaded.user, "jdoe");
-    EXPECT_EQ(loaded.password, "OLD PASS");
-    EXPECT_EQ(loaded.checkMinutes, 12);
-    EXPECT_EQ(loaded.playSound, 0);
+    EXPECT_EQ(loaded.strServer, "mail.example.net");
+    EXPECT_EQ(loaded.strUser, "jdoe");
+    EXPECT_EQ(loaded.strPassword, "OLD PASS");
+    EXPECT_EQ(loaded.nCheckMinutes, 12);
+    EXPECT_EQ(loaded.bPlaySound, 0);
 
     std::vector<afx::BYTE> block(1 + 24 + 16 + 6, 7);
     block[0] = 1;
     ASSERT_TRUE(app.WriteProfileBinary("Account", "Password", block));
-    EXPECT_EQ(settings::LoadRecord(&app).password, "");
+    EXPECT_EQ(settings::LoadRecord(&app).strPassword, "");
     fs::remove_all(folder);
 }
 

@@ -44,12 +44,12 @@ std::string ReadFile(const fs::path& path) {
 #endif
 
 void ExpectDefaults(const Record& record) {
-    EXPECT_EQ(record.server, settings::kDefaultServer);
-    EXPECT_EQ(record.user, settings::kDefaultUser);
-    EXPECT_EQ(record.password, "");
-    EXPECT_EQ(record.checkMinutes, settings::kDefaultCheckMinutes);
-    EXPECT_EQ(record.playSound, settings::kDefaultPlaySound);
-    EXPECT_EQ(record.showSenders, settings::kDefaultShowSenders);
+    EXPECT_EQ(record.strServer, settings::kDefaultServer);
+    EXPECT_EQ(record.strUser, settings::kDefaultUser);
+    EXPECT_EQ(record.strPassword, "");
+    EXPECT_EQ(record.nCheckMinutes, settings::kDefaultCheckMinutes);
+    EXPECT_EQ(record.bPlaySound, settings::kDefaultPlaySound);
+    EXPECT_EQ(record.bShowSenders, settings::kDefaultShowSenders);
 }
 
 class RealStore : public testing::Test {
@@ -135,12 +135,12 @@ TEST_F(RealStore, SavedValuesLoadBackWithTheirTypes) {
     const Record record{server.c_str(), "jdoe", "Tr0ub4dor&3 \xC3\xA4", 12, 0, 0};
     Save(record);
     const Record loaded = Load();
-    EXPECT_EQ(loaded.server, record.server);
-    EXPECT_EQ(loaded.user, record.user);
-    EXPECT_EQ(loaded.password, record.password);
-    EXPECT_EQ(loaded.checkMinutes, 12);
-    EXPECT_EQ(loaded.playSound, 0);
-    EXPECT_EQ(loaded.showSenders, 0);
+    EXPECT_EQ(loaded.strServer, record.strServer);
+    EXPECT_EQ(loaded.strUser, record.strUser);
+    EXPECT_EQ(loaded.strPassword, record.strPassword);
+    EXPECT_EQ(loaded.nCheckMinutes, 12);
+    EXPECT_EQ(loaded.bPlaySound, 0);
+    EXPECT_EQ(loaded.bShowSenders, 0);
     EXPECT_EQ(Stored("Url").type, Type::Text);
     EXPECT_EQ(Stored("Username").type, Type::Text);
     EXPECT_EQ(Stored("Password").type, Type::Binary);
@@ -169,22 +169,22 @@ TEST_F(RealStore, TextsComeBackExactly) {
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         Save({text, text, "", 5, 1});
-        EXPECT_EQ(Load().server, text);
-        EXPECT_EQ(Load().user, text);
+        EXPECT_EQ(Load().strServer, text);
+        EXPECT_EQ(Load().strUser, text);
     }
 }
 
 TEST_F(RealStore, APresentEmptyUrlLoadsEmpty) {
     ASSERT_TRUE(m_app.WriteProfileString("Account", "Url", ""));
     const Record record = Load();
-    EXPECT_EQ(record.server, "");
-    EXPECT_EQ(record.user, settings::kDefaultUser);
+    EXPECT_EQ(record.strServer, "");
+    EXPECT_EQ(record.strUser, settings::kDefaultUser);
 }
 
 TEST_F(RealStore, PlaySoundSevenLoadsAsOneAndIsSavedAsOne) {
     PutNumber("PlaySound", 7);
     const Record record = Load();
-    EXPECT_EQ(record.playSound, 1);
+    EXPECT_EQ(record.bPlaySound, 1);
     Save(record);
     EXPECT_EQ(Stored("PlaySound").type, Type::Number);
     EXPECT_EQ(m_app.GetProfileInt("Account", "PlaySound", 99), 1u);
@@ -198,11 +198,11 @@ TEST_F(RealStore, CheckTimeIsTakenAsStoredSigned) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         PutNumber("CheckTime", c.stored);
-        EXPECT_EQ(Load().checkMinutes, c.loaded);
+        EXPECT_EQ(Load().nCheckMinutes, c.loaded);
     }
     Save({"s", "u", "", -1, 1});
     EXPECT_EQ(Stored("CheckTime").data, (std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(Load().checkMinutes, -1);
+    EXPECT_EQ(Load().nCheckMinutes, -1);
 }
 
 TEST_F(RealStore, ALegacyPasswordLoadsShiftedDownAndIsBinaryAfterTheNextSave) {
@@ -211,10 +211,10 @@ TEST_F(RealStore, ALegacyPasswordLoadsShiftedDownAndIsBinaryAfterTheNextSave) {
         m_app.WriteProfileString("Account", "Password", store_test::LegacyForm(password).c_str()));
     ASSERT_EQ(Stored("Password").type, Type::Text);
     const Record record = Load();
-    EXPECT_EQ(record.password, password.c_str());
+    EXPECT_EQ(record.strPassword, password.c_str());
     Save(record);
     EXPECT_EQ(Stored("Password").type, Type::Binary);
-    EXPECT_EQ(Load().password, password.c_str());
+    EXPECT_EQ(Load().strPassword, password.c_str());
 }
 
 #ifndef _WIN32
@@ -227,7 +227,7 @@ TEST_F(RealStore, AnEarlierSealedPasswordLoadsAndIsSealedAnewAtTheNextSave) {
     ASSERT_TRUE(m_app.WriteProfileBinary("Account", "Password",
                                          store_test::SealedAsVersion1("0ld s3cret", *key)));
     const Record record = Load();
-    EXPECT_EQ(record.password, "0ld s3cret");
+    EXPECT_EQ(record.strPassword, "0ld s3cret");
     Save(record);
     const ProfileValue stored = Stored("Password");
     ASSERT_EQ(stored.type, Type::Binary);
@@ -235,7 +235,7 @@ TEST_F(RealStore, AnEarlierSealedPasswordLoadsAndIsSealedAnewAtTheNextSave) {
     EXPECT_EQ(stored.data[0], 2) << "sealed anew";
     EXPECT_EQ(store_test::OpenVersion2(stored.data, std::string("\x02Password"), *key),
               "0ld s3cret");
-    EXPECT_EQ(Load().password, "0ld s3cret");
+    EXPECT_EQ(Load().strPassword, "0ld s3cret");
 }
 
 // A block sealed for another value does not open as the password: a block moved
@@ -243,7 +243,7 @@ TEST_F(RealStore, AnEarlierSealedPasswordLoadsAndIsSealedAnewAtTheNextSave) {
 TEST_F(RealStore, ABlockOpensOnlyAsTheValueItWasSealedFor) {
     const std::vector<BYTE> sealed = *afx::Protect(Bytes("s3cret"), "Username");
     ASSERT_TRUE(m_app.WriteProfileBinary("Account", "Password", sealed));
-    EXPECT_EQ(Load().password, "");
+    EXPECT_EQ(Load().strPassword, "");
 }
 #endif
 
@@ -263,12 +263,12 @@ TEST_F(RealStore, PasswordsThatDoNotOpenLoadEmpty) {
     for (const auto& c : blocks) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(m_app.WriteProfileBinary("Account", "Password", c.block));
-        EXPECT_EQ(Load().password, "");
+        EXPECT_EQ(Load().strPassword, "");
     }
     ASSERT_TRUE(m_app.WriteProfileInt("Account", "Password", 5));
-    EXPECT_EQ(Load().password, "") << "a number";
+    EXPECT_EQ(Load().strPassword, "") << "a number";
     ASSERT_TRUE(m_app.WriteProfileBinary("Account", "Password", good));
-    EXPECT_EQ(Load().password, "s3cret password") << "the good block still opens";
+    EXPECT_EQ(Load().strPassword, "s3cret password") << "the good block still opens";
 }
 
 TEST_F(RealStore, AnEmptyPasswordIsStoredAsBinaryWithoutData) {
@@ -277,7 +277,7 @@ TEST_F(RealStore, AnEmptyPasswordIsStoredAsBinaryWithoutData) {
     const ProfileValue stored = Stored("Password");
     EXPECT_EQ(stored.type, Type::Binary);
     EXPECT_TRUE(stored.data.empty());
-    EXPECT_EQ(Load().password, "");
+    EXPECT_EQ(Load().strPassword, "");
 #ifdef _WIN32
     EXPECT_TRUE(
         store_test::Contains(store_test::ExportAppKey(AppName()).text, "\"Password\"=hex:\n"));
@@ -303,7 +303,7 @@ TEST_F(RealStore, ThePasswordsBytesNeverAppearInTheStore) {
         EXPECT_FALSE(store_test::Contains(stored, form)) << "in the raw store";
         EXPECT_FALSE(store_test::Contains(text, form)) << "in the store's text";
     }
-    EXPECT_EQ(Load().password, password.c_str());
+    EXPECT_EQ(Load().strPassword, password.c_str());
 }
 
 TEST_F(RealStore, AnotherApplicationNameHasItsOwnKey) {
@@ -313,8 +313,8 @@ TEST_F(RealStore, AnotherApplicationNameHasItsOwnKey) {
     other.SetRegistryKey("Halvenox");
     ExpectDefaults(settings::LoadRecord(&other));
     settings::SaveRecord(&other, {"other.example.net", "x", "", 7, 1});
-    EXPECT_EQ(Load().server, "mail.example.net");
-    EXPECT_EQ(settings::LoadRecord(&other).server, "other.example.net");
+    EXPECT_EQ(Load().strServer, "mail.example.net");
+    EXPECT_EQ(settings::LoadRecord(&other).strServer, "other.example.net");
 #ifdef _WIN32
     store_test::DeleteAppKey(otherName);
 #endif
@@ -331,20 +331,20 @@ TEST_F(RealStore, HandWrittenValuesKeepTheirMeaning) {
                                 "CheckTime=10\n"
                                 "PlaySound=yes\n";
     const Record record = Load();
-    EXPECT_EQ(record.server, "pop.example.org,backup.example.org");
-    EXPECT_EQ(record.user, "007");
-    EXPECT_EQ(record.password, "") << "a number is no password";
-    EXPECT_EQ(record.checkMinutes, 10);
-    EXPECT_EQ(record.playSound, 1) << "a text is no number: the default";
+    EXPECT_EQ(record.strServer, "pop.example.org,backup.example.org");
+    EXPECT_EQ(record.strUser, "007");
+    EXPECT_EQ(record.strPassword, "") << "a number is no password";
+    EXPECT_EQ(record.nCheckMinutes, 10);
+    EXPECT_EQ(record.bPlaySound, 1) << "a text is no number: the default";
 
     std::ofstream(IniFile()) << "[Account]\n"
                                 "CheckTime=4294967296\n"
                                 "PlaySound=0\n"
                                 "Password=@Rect(1 2 3 4)\n";
     const Record other = Load();
-    EXPECT_EQ(other.checkMinutes, 5) << "beyond 32 bits: the default";
-    EXPECT_EQ(other.playSound, 0);
-    EXPECT_EQ(other.password, "") << "another type";
+    EXPECT_EQ(other.nCheckMinutes, 5) << "beyond 32 bits: the default";
+    EXPECT_EQ(other.bPlaySound, 0);
+    EXPECT_EQ(other.strPassword, "") << "another type";
 }
 
 TEST_F(RealStore, TheFileLivesUnderHomesConfigWithoutAnAbsoluteXdgConfigHome) {
@@ -361,7 +361,7 @@ TEST_F(RealStore, TheFileLivesUnderHomesConfigWithoutAnAbsoluteXdgConfigHome) {
         const fs::path file =
             fs::path(home) / ".config" / "Halvenox" / (std::string(AppName()) + ".ini");
         EXPECT_TRUE(store_test::Contains(ReadFile(file), "[Account]\n"));
-        EXPECT_EQ(Load().server, "mail.example.net");
+        EXPECT_EQ(Load().strServer, "mail.example.net");
     }
 }
 
@@ -404,7 +404,7 @@ TEST_F(RealStore, TheFileIsTheUsersAloneAndAModeTheUserSetStays) {
         c.before();
         Save({"mail.example.net", "jdoe", "", 12, 0});
         Save({"mail.example.net", "jdoe", "", 13, 0}); // a second save replaces the file
-        EXPECT_EQ(Load().checkMinutes, 13);
+        EXPECT_EQ(Load().nCheckMinutes, 13);
         EXPECT_EQ(mode(folder), c.folder);
         EXPECT_EQ(mode(IniFile()), c.file);
         if (!c.configHome.empty()) {

@@ -49,12 +49,12 @@ ProfileValue ProtectedAs(const std::string& user, std::string_view password) {
 }
 
 void ExpectDefaults(const Record& record) {
-    EXPECT_EQ(record.server, settings::kDefaultServer);
-    EXPECT_EQ(record.user, settings::kDefaultUser);
-    EXPECT_EQ(record.password, "");
-    EXPECT_EQ(record.checkMinutes, settings::kDefaultCheckMinutes);
-    EXPECT_EQ(record.playSound, settings::kDefaultPlaySound);
-    EXPECT_EQ(record.showSenders, settings::kDefaultShowSenders);
+    EXPECT_EQ(record.strServer, settings::kDefaultServer);
+    EXPECT_EQ(record.strUser, settings::kDefaultUser);
+    EXPECT_EQ(record.strPassword, "");
+    EXPECT_EQ(record.nCheckMinutes, settings::kDefaultCheckMinutes);
+    EXPECT_EQ(record.bPlaySound, settings::kDefaultPlaySound);
+    EXPECT_EQ(record.bShowSenders, settings::kDefaultShowSenders);
 }
 
 class StoreOnFake : public testing::Test {
@@ -132,7 +132,8 @@ TEST_F(StoreOnFake, TextsAreTheirDataUpToTheFirstZeroWhateverTheType) {
             if (c.stored)
                 Put(entry, *c.stored);
             const Record record = Load();
-            const CString& loaded = entry == settings::kServerEntry ? record.server : record.user;
+            const CString& loaded =
+                entry == settings::kServerEntry ? record.strServer : record.strUser;
             const char* fallback =
                 entry == settings::kServerEntry ? settings::kDefaultServer : settings::kDefaultUser;
             EXPECT_EQ(loaded, c.stored ? c.expected.c_str() : fallback);
@@ -167,8 +168,8 @@ TEST_F(StoreOnFake, NumbersNeedExactlyFourBytesOfData) {
             Put(settings::kPlaySoundEntry, *c.stored);
         }
         const Record record = Load();
-        EXPECT_EQ(record.checkMinutes, c.checkMinutes);
-        EXPECT_EQ(record.playSound, c.playSound);
+        EXPECT_EQ(record.nCheckMinutes, c.checkMinutes);
+        EXPECT_EQ(record.bPlaySound, c.playSound);
     }
 }
 
@@ -208,7 +209,7 @@ TEST_F(StoreOnFake, ThePasswordOpensOnlyFromItsTwoStoredForms) {
         fake::ResetApp();
         if (c.stored)
             Put(settings::kPasswordEntry, *c.stored);
-        EXPECT_EQ(Load().password, c.expected.c_str());
+        EXPECT_EQ(Load().strPassword, c.expected.c_str());
     }
     EXPECT_TRUE(fake::MessageBoxes().shown.empty()) << "no path of loading shows a message";
 }
@@ -216,20 +217,20 @@ TEST_F(StoreOnFake, ThePasswordOpensOnlyFromItsTwoStoredForms) {
 TEST_F(StoreOnFake, AFailingUnprotectGivesTheEmptyPassword) {
     Put(settings::kPasswordEntry, ProtectedAs("alice", "s3cret"));
     fake::Protection().unprotectFails = true;
-    EXPECT_EQ(Load().password, "");
+    EXPECT_EQ(Load().strPassword, "");
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
 TEST_F(StoreOnFake, ALegacyPasswordIsProtectedBinaryAfterTheNextSave) {
     Put(settings::kPasswordEntry, Text(store_test::LegacyForm("old pass")));
     const Record record = Load();
-    ASSERT_EQ(record.password, "old pass");
+    ASSERT_EQ(record.strPassword, "old pass");
     Save(record);
     const ProfileValue* stored = Stored(settings::kPasswordEntry);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->type, Type::Binary);
     EXPECT_EQ(afx::Unprotect(stored->data, settings::kPasswordEntry), Bytes("old pass"));
-    EXPECT_EQ(Load().password, "old pass");
+    EXPECT_EQ(Load().strPassword, "old pass");
 }
 
 TEST_F(StoreOnFake, AnEmptyPasswordIsBinaryWithoutDataAndNeedsNoProtection) {
@@ -240,7 +241,7 @@ TEST_F(StoreOnFake, AnEmptyPasswordIsBinaryWithoutDataAndNeedsNoProtection) {
     EXPECT_EQ(stored->type, Type::Binary);
     EXPECT_TRUE(stored->data.empty());
     fake::Events().clear();
-    EXPECT_EQ(Load().password, "");
+    EXPECT_EQ(Load().strPassword, "");
     EXPECT_FALSE(fake::Happened("Protect"));
     EXPECT_FALSE(fake::Happened("Unprotect"));
 }
@@ -259,12 +260,12 @@ TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
                             "WriteProfileInt(Account, ShowSenders, 0)",
                         }));
     const Record loaded = Load();
-    EXPECT_EQ(loaded.server, record.server);
-    EXPECT_EQ(loaded.user, record.user);
-    EXPECT_EQ(loaded.password, record.password);
-    EXPECT_EQ(loaded.checkMinutes, 12);
-    EXPECT_EQ(loaded.playSound, 0);
-    EXPECT_EQ(loaded.showSenders, 0);
+    EXPECT_EQ(loaded.strServer, record.strServer);
+    EXPECT_EQ(loaded.strUser, record.strUser);
+    EXPECT_EQ(loaded.strPassword, record.strPassword);
+    EXPECT_EQ(loaded.nCheckMinutes, 12);
+    EXPECT_EQ(loaded.bPlaySound, 0);
+    EXPECT_EQ(loaded.bShowSenders, 0);
 }
 
 TEST_F(StoreOnFake, AFailingWriteDoesNotStopTheOthers) {
@@ -326,7 +327,7 @@ TEST_F(StoreOnFake, AProgramFileUnderAnotherNameUsesAnotherKey) {
     EXPECT_STREQ(renamed.m_pszAppName, "MailWatch");
     ExpectDefaults(settings::LoadRecord(&renamed));
     EXPECT_NE(fake::Section("Halvenox\\MailWatch\\Account"), nullptr);
-    EXPECT_EQ(settings::LoadRecord(&*m_app).server, "mail.example.net");
+    EXPECT_EQ(settings::LoadRecord(&*m_app).strServer, "mail.example.net");
 }
 
 TEST_F(StoreOnFake, WithoutARegistryKeyOrApplicationNothingIsStored) {

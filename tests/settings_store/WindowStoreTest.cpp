@@ -14,10 +14,11 @@
 #include <optional>
 
 using namespace afx;
+using app::CMailCheckDlg;
 
 namespace {
 
-using Dlg = MailCheckDlgTestAccess;
+using Dlg = app::MailCheckDlgTestAccess;
 
 using afx::ProfileValue;
 using Type = ProfileValue::Type;

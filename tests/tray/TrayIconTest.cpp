@@ -17,13 +17,13 @@
 #include <vector>
 
 using namespace afx;
+using tray::CTrayIcon;
 
 namespace {
 
 constexpr UINT kCallback = 1034; // WM_TRAY_NOTIFY
 constexpr UINT kId = res::IDR_TRAY_MENU;
 constexpr const char* kTip = "Mobrik? - Checking  Emails";
-constexpr UINT WM_MBUTTONUP = 0x0208;
 
 struct Received {
     UINT message;

@@ -42,6 +42,7 @@
 #include <vector>
 
 using namespace afx;
+using tray::CTrayIcon;
 
 // Each PNG image that Qt decodes in this process: its PNG reader hands every
 // image it decodes to libpng's png_read_image, and this definition comes first.
@@ -642,7 +643,7 @@ TEST(TrayQtSniTest, AStatusNotifierHostGetsTheTrayMenuAndOnlyThatOneIsShown) {
     WaitUntil([] { return false; }, 300);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     const std::vector<Received> clicked{
-        {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, 0x0208 /* WM_MBUTTONUP */},
+        {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_MBUTTONUP},
         {res::WM_TRAY_NOTIFY, res::IDR_TRAY_MENU, WM_LBUTTONDBLCLK},
         {WM_COMMAND, res::ID_SHOW_HIDE, 0},
     };

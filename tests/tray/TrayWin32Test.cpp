@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace afx;
+using tray::CTrayIcon;
 
 namespace {
 
