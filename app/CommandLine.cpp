@@ -1,27 +1,17 @@
 #include "app/CommandLine.h"
 
-#include <cctype>
+#include "framework/String.h"
 
 namespace app {
 
 namespace {
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The option's name after "--" or "/".
 bool IsOption(std::string_view argument, std::string_view name) {
     for (const std::string_view prefix : {std::string_view("--"), std::string_view("/")})
         if (argument.size() == prefix.size() + name.size() &&
             argument.substr(0, prefix.size()) == prefix &&
-            SameLetters(argument.substr(prefix.size()), name))
+            afx::SameLetters(argument.substr(prefix.size()), name))
             return true;
     return false;
 }

@@ -18,17 +18,18 @@ using namespace afx;
 
 namespace app {
 
-namespace {
-
 // The window's message map, in its order; what it does not name goes to the
 // dialog's own handling.
-struct Route {
-    UINT message;
-    UINT command; // for WM_COMMAND: the command id; otherwise unused
-    LRESULT (*handle)(CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam);
+struct MailCheckDlgRoutes {
+    struct Route {
+        UINT message;
+        UINT command; // for WM_COMMAND: the command id; otherwise unused
+        LRESULT (*handle)(CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam);
+    };
+    static const Route kRoutes[];
 };
 
-constexpr Route kRoutes[] = {
+constexpr MailCheckDlgRoutes::Route MailCheckDlgRoutes::kRoutes[] = {
     {WM_SYSCOMMAND, 0,
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
          dlg.OnSysCommand(static_cast<UINT>(wParam), lParam);
@@ -103,6 +104,8 @@ constexpr Route kRoutes[] = {
      }},
 };
 
+namespace {
+
 // A command from a menu, an accelerator or a button click: notification codes 0 and 1.
 bool IsCommand(WPARAM wParam, UINT command) {
     return LOWORD(wParam) == command && HIWORD(wParam) <= 1;
@@ -126,7 +129,7 @@ CMailCheckDlg::CMailCheckDlg(CWnd* pParent)
 CMailCheckDlg::~CMailCheckDlg() = default;
 
 LRESULT CMailCheckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    for (const Route& route : kRoutes) {
+    for (const MailCheckDlgRoutes::Route& route : MailCheckDlgRoutes::kRoutes) {
         if (route.message != message)
             continue;
         if (message == WM_COMMAND && !IsCommand(wParam, route.command))

@@ -17,6 +17,18 @@ public:
     explicit CMailCheckDlg(afx::CWnd* pParent = nullptr);
     ~CMailCheckDlg() override;
 
+protected:
+    void DoDataExchange(afx::CDataExchange* pDX) override;
+    afx::BOOL OnInitDialog() override;
+    void OnOK() override;
+    afx::LRESULT WindowProc(afx::UINT message, afx::WPARAM wParam, afx::LPARAM lParam) override;
+
+private:
+    // The message map (MailCheckDlg.cpp) calls the handlers below; the tests reach the
+    // state through tests/app/MailCheckDlgTestAccess.h.
+    friend struct MailCheckDlgRoutes;
+    friend struct MailCheckDlgTestAccess;
+
     // Settings record
     afx::CString m_strServer;
     afx::CString m_strUser;
@@ -26,13 +38,6 @@ public:
     afx::BOOL m_bShowSenders;
     afx::CString m_strOpenMailWith; // empty: the desktop's default mail program
 
-protected:
-    void DoDataExchange(afx::CDataExchange* pDX) override;
-    afx::BOOL OnInitDialog() override;
-    void OnOK() override;
-    afx::LRESULT WindowProc(afx::UINT message, afx::WPARAM wParam, afx::LPARAM lParam) override;
-
-public: // reached by the routing table, and by tests
     void LoadSettings();
     void SaveSettings();
     // Hide and Check's first step while the stored password is pending: it is
@@ -76,6 +81,12 @@ public: // reached by the routing table, and by tests
     // without showing the window, when the stored settings allow a check. TRUE
     // when it went there.
     afx::BOOL StartInTray();
+    // Whether the minutes are a period that Hide and Check's validation accepts
+    // (DoDataExchange says why not; the start at login asks without a message).
+    afx::BOOL CheckMinutesAllowed() const;
+
+    // Hide and Check; the first check after nFirstCheckDelayMs.
+    void HideAndCheck(afx::UINT nFirstCheckDelayMs);
 
     afx::HICON m_hIcon;
     tray::CTrayIcon m_trayIcon;
@@ -83,13 +94,9 @@ public: // reached by the routing table, and by tests
     app::CCheckCycle m_checkCycle;
     app::CTlsProbe m_tlsProbe{*this};
 
-private:
     // The stored password could not be opened at the start for a reason that may
     // pass (a locked keyring): until the user types one, it is kept as stored.
     afx::BOOL m_bPasswordPending = afx::FALSE;
-
-    // Hide and Check; the first check after nFirstCheckDelayMs.
-    void HideAndCheck(afx::UINT nFirstCheckDelayMs);
 };
 
 } // namespace app

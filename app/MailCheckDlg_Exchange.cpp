@@ -24,4 +24,8 @@ void CMailCheckDlg::DoDataExchange(CDataExchange* pDX) {
         ShowNotes();
 }
 
+BOOL CMailCheckDlg::CheckMinutesAllowed() const {
+    return m_nCheckMinutes >= res::kMinCheckMinutes && m_nCheckMinutes <= res::kMaxCheckMinutes;
+}
+
 } // namespace app

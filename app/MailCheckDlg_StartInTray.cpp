@@ -10,7 +10,6 @@
 #include "app/CheckCycle.h"
 #include "app/CommandLine.h"
 #include "framework/App.h"
-#include "res/Resource.h"
 
 using namespace afx;
 
@@ -23,8 +22,7 @@ BOOL CMailCheckDlg::StartInTray() {
     // Hide and Check's validation of the loaded values, without its message: the
     // minutes are all the form validates. A check without a password could only
     // fail; the form asks for one.
-    if (m_nCheckMinutes < res::kMinCheckMinutes || m_nCheckMinutes > res::kMaxCheckMinutes ||
-        m_strPassword.IsEmpty())
+    if (!CheckMinutesAllowed() || m_strPassword.IsEmpty())
         return FALSE;
     StartHidden();
     HideAndCheck(app::kFirstCheckDelayMs);

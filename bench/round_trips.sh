@@ -14,7 +14,7 @@ if [ -z "${MOBRIK_DOVECOT_POP3S_PORT:-}" ]; then
     exec "$root/tests/fixtures/with-dovecot.sh" --tls "$0" "$build"
 fi
 
-. "$root/tests/fixtures/lib.sh"
+. "$root/tools/lib.sh"
 fixture_dir work round-trips
 export XDG_CACHE_HOME=$work/cache
 status=0

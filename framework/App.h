@@ -1,5 +1,10 @@
 // The application object: its name, its per-user settings store (the profile
 // functions) and its main window.
+//
+// Linked, not chosen at run time: the profile functions and detail::ProgramFilePath are
+// defined by afx_App's backend share (framework/<backend>/App.cpp) in the program and
+// again by fake_App (tests/fakes/FakeApp.cpp) in the tests that link the fake in its
+// place; the rest of CWinApp (framework/App.cpp) is the same in both.
 #pragma once
 
 #include "framework/String.h"

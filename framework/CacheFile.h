@@ -1,6 +1,11 @@
 // Files of the user's cache folder: $XDG_CACHE_HOME/<folder>/ (by default
 // ~/.cache/<folder>/) on Linux, %LOCALAPPDATA%\<folder>\ on Windows. What they hold
 // can be rebuilt; losing it costs a repeat, never a failure.
+//
+// Linked, not chosen at run time: every function declared here is defined by
+// afx_CacheFile (framework/<backend>/CacheFile.cpp) in the program and again by
+// fake_CacheFile (tests/fakes/FakeCacheFile.cpp) in the tests that link the fake in its
+// place.
 #pragma once
 
 #include "framework/Types.h"

@@ -1,20 +1,10 @@
 #include "framework/Charsets.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace afx {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The length of the well-formed sequence that begins at bytes[0]; 0 for none.
 std::size_t SequenceLength(std::string_view bytes) {
@@ -55,11 +45,11 @@ bool PlatformCharsetToUtf8(std::string_view charset, std::string_view bytes, std
 
 bool CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string& utf8) {
     utf8.clear();
-    if (SameName(charset, "UTF-8") || SameName(charset, "UTF8")) {
+    if (SameLetters(charset, "UTF-8") || SameLetters(charset, "UTF8")) {
         utf8 = ValidUtf8(bytes);
         return true;
     }
-    if (SameName(charset, "US-ASCII") || SameName(charset, "ASCII")) {
+    if (SameLetters(charset, "US-ASCII") || SameLetters(charset, "ASCII")) {
         for (const char ch : bytes)
             if (static_cast<unsigned char>(ch) < 0x80)
                 utf8 += ch;

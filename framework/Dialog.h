@@ -1,4 +1,10 @@
 // Modal dialogs built from the program's dialog templates (framework/Resource.h).
+//
+// Linked, not chosen at run time: the dialog's window, its modal loop and its controls'
+// calls are defined by afx_Dialog's backend share (framework/<backend>/Dialog.cpp) in
+// the program and again by fake_Dialog (tests/fakes/FakeDialog.cpp) in the tests that
+// link the fake in its place; the rest of CDialog (framework/Dialog.cpp) is the same in
+// both.
 #pragma once
 
 #include "framework/Wnd.h"

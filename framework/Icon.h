@@ -1,4 +1,8 @@
 // Icons of the program's own resources: shared handles, never freed.
+//
+// Linked, not chosen at run time: LoadIcon is defined by afx_Icon
+// (framework/<backend>/Icon.cpp) in the program and again by fake_Icon
+// (tests/fakes/FakeIcon.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Types.h"

@@ -11,6 +11,11 @@
 // from a process of the same user, and sent only to one. Windows: a mutex in the
 // session's namespace named with the user's SID, and a record of the listening
 // window, its process and its message beside it.
+//
+// Linked, not chosen at run time: every function declared here is defined by
+// afx_Instance (framework/<backend>/Instance.cpp) in the program and again by
+// fake_Instance (tests/fakes/FakeInstance.cpp) in the tests that link the fake in its
+// place.
 #pragma once
 
 #include "framework/Types.h"

@@ -1,4 +1,8 @@
 // Kernel services the system calls directly.
+//
+// Linked, not chosen at run time: every function declared here is defined by afx_Kernel
+// (framework/<backend>/Kernel.cpp) in the program and again by fake_Kernel
+// (tests/fakes/FakeKernel.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/String.h"

@@ -1,6 +1,12 @@
 // Opening things outside the program: a web address, a command line, the desktop's
 // default mail program. Each returns once the request is handed on (the program
 // started, the address given to the desktop); none waits for what it opened.
+//
+// Linked, not chosen at run time: OpenWebAddress, RunCommandLine and the default mail
+// program's two are defined by afx_Launch's backend share
+// (framework/<backend>/Launch.cpp) in the program and again by fake_Launch
+// (tests/fakes/FakeLaunch.cpp) in the tests that link the fake in its place;
+// IsWebAddress and SplitCommandLine (framework/Launch.cpp) are the same in both.
 #pragma once
 
 #include "framework/String.h"

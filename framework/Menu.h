@@ -1,4 +1,9 @@
 // Menus built from the program's menu table (framework/Resource.h), and popup menus.
+//
+// Linked, not chosen at run time: the free functions (LoadMenu to DestroyMenu) are
+// defined by afx_Menu's backend share (framework/<backend>/Menu.cpp) in the program and
+// again by fake_Menu (tests/fakes/FakeMenu.cpp) in the tests that link the fake in its
+// place; CMenu over them (framework/Menu.cpp) is the same in both.
 #pragma once
 
 #include "framework/Types.h"

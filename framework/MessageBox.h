@@ -1,4 +1,10 @@
 // Modal message boxes. CWnd::MessageBox is declared with the window (Wnd.h).
+//
+// Linked, not chosen at run time: AfxMessageBox and CWnd::MessageBox (Wnd.h) are
+// defined by afx_MessageBox's backend share (framework/<backend>/MessageBox.cpp) in the
+// program and again by fake_MessageBox (tests/fakes/FakeMessageBox.cpp) in the tests
+// that link the fake in its place; the rest (framework/MessageBox.cpp) is the same in
+// both.
 #pragma once
 
 #include "framework/Messages.h"

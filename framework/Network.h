@@ -1,4 +1,9 @@
 // Whether the machine has a network beyond itself, and news when that changes.
+//
+// Linked, not chosen at run time: every function declared here is defined by
+// afx_Network (framework/<backend>/Network.cpp) in the program and again by
+// fake_Network (tests/fakes/FakeNetwork.cpp) in the tests that link the fake in its
+// place.
 #pragma once
 
 #include "framework/Types.h"

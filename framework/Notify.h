@@ -1,5 +1,9 @@
 // Desktop notifications: the one message that the program shows outside its windows
 // and its tray icon.
+//
+// Linked, not chosen at run time: every function declared here is defined by afx_Notify
+// (framework/<backend>/Notify.cpp) in the program and again by fake_Notify
+// (tests/fakes/FakeNotify.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/String.h"

@@ -1,4 +1,8 @@
 // Painting the picture of a minimized window.
+//
+// Linked, not chosen at run time: every function declared here is defined by afx_Paint
+// (framework/<backend>/Paint.cpp) in the program and again by fake_Paint
+// (tests/fakes/FakePaint.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Wnd.h"
@@ -21,9 +25,10 @@ public:
     BOOL DrawIcon(int x, int y, HICON hIcon);
 
 private:
-    CWnd* m_pWnd;
     WPARAM m_hDC = 0;
-    void* m_paint = nullptr; // the backend's own paint state
+    // The backend's own state of the request until its release (Win32: the window
+    // and its paint structure).
+    void* m_paint = nullptr;
 };
 
 int GetSystemMetrics(int nIndex);

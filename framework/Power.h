@@ -1,4 +1,8 @@
 // The machine going to sleep and waking, as the window's messages.
+//
+// Linked, not chosen at run time: WatchPowerEvents is defined by afx_Power
+// (framework/<backend>/Power.cpp) in the program and again by fake_Power
+// (tests/fakes/FakePower.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Types.h"

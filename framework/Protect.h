@@ -1,5 +1,10 @@
 // Data protection for the current user: bytes sealed so that only the same user
 // account can open them again.
+//
+// Linked, not chosen at run time: every function declared here is defined by
+// afx_Protect (framework/<backend>/Protect.cpp) in the program and again by
+// fake_Protect (tests/fakes/FakeProtect.cpp) in the tests that link the fake in its
+// place.
 #pragma once
 
 #include "framework/Types.h"

@@ -1,4 +1,8 @@
 // The shell's notification area.
+//
+// Linked, not chosen at run time: every function declared here is defined by afx_Shell
+// (framework/<backend>/Shell.cpp) in the program and again by fake_Shell
+// (tests/fakes/FakeShell.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Types.h"

@@ -1,6 +1,11 @@
 // A blocking IPv4 TCP stream socket: exactly the operations the POP3 client uses,
 // plain or carrying TLS. Every wait is bounded: Connect, StartTls, Send and Receive
 // give up at the socket's deadline.
+//
+// Linked, not chosen at run time: CSocket and AfxSocketInit are defined by afx_Socket
+// (framework/Socket.cpp over framework/SocketBackend.h) in the program and again by
+// fake_Socket (tests/fakes/FakeSocket.cpp: the server's bytes from memory) in the tests
+// that link the fake in its place.
 #pragma once
 
 #include "framework/String.h"

@@ -1,4 +1,8 @@
 // Sounds of the program's own resources.
+//
+// Linked, not chosen at run time: PlaySound is defined by afx_Sound
+// (framework/<backend>/Sound.cpp) in the program and again by fake_Sound
+// (tests/fakes/FakeSound.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Types.h"

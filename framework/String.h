@@ -23,6 +23,19 @@ constexpr std::size_t kStackWipeBytes = 32 * 1024;
 constexpr std::size_t kRegisterCopyBytes = 256;
 void SecureWipeStack();
 
+// Whether a and b hold the same letters, A to Z matching a to z and every other byte
+// only itself: the names of protocols and options (a scheme, a header field, a
+// charset) compare so, whatever the user's locale.
+constexpr bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
 namespace detail {
 
 // Wipes each block before it is freed, so that a text's earlier buffers (left when

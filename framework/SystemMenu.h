@@ -1,5 +1,10 @@
 // The window's own menu (the system menu of the title bar), and items the program
 // appends to it. Its commands reach the window as WM_SYSCOMMAND with the item's id.
+//
+// Linked, not chosen at run time: every function declared here is defined by
+// afx_SystemMenu (framework/<backend>/SystemMenu.cpp) in the program and again by
+// fake_SystemMenu (tests/fakes/FakeSystemMenu.cpp) in the tests that link the fake in
+// its place.
 #pragma once
 
 #include "framework/Types.h"

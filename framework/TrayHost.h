@@ -1,4 +1,8 @@
 // Whether the desktop shows notification-area icons at all.
+//
+// Linked, not chosen at run time: IsTrayHostPresent is defined by afx_TrayHost
+// (framework/<backend>/TrayHost.cpp) in the program and again by fake_TrayHost
+// (tests/fakes/FakeTrayHost.cpp) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Types.h"

@@ -1,4 +1,11 @@
 // A window of the program and the messages it receives.
+//
+// Linked, not chosen at run time: the window's calls into the platform (CreateEx,
+// DestroyWindow, ShowWindow and the other members the backend gives, and the free
+// functions below) are defined by afx_Wnd's backend share (framework/<backend>/Wnd.cpp)
+// in the program and again by fake_Wnd (tests/fakes/FakeWnd.cpp) in the tests that link
+// the fake in its place; the message routing (framework/Wnd.cpp) is the same in both.
+// SetTimer, KillTimer and MessageBox belong to concerns of their own: see there.
 #pragma once
 
 #include "framework/Messages.h"
@@ -39,10 +46,15 @@ public:
     BOOL SetForegroundWindow();
 
     // Timers: ticks arrive as WM_TIMER with the id; at most one waits per timer.
+    // Three definitions, one linked: afx_Timer's (framework/Timer.cpp) in the program,
+    // fake_Timer's (tests/fakes/FakeTimer.cpp) in the tests on fakes, and
+    // test_minute_Timer's (tests/test_minute: a shorter minute) in the end-to-end
+    // tests' copy of the program.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer);
     BOOL KillTimer(UINT_PTR nIDEvent);
 
     // A modal box owned by this window; shown also while the window is hidden.
+    // Defined with the message boxes (framework/MessageBox.h).
     int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
     // Backends deliver each message through here, so that Default() knows it.

@@ -2,6 +2,11 @@
 // a thread of its own and shares with the window only what it was handed. When it
 // returns, a message is posted to the window, whose thread then takes the result.
 // The window's thread never waits for a worker except, bounded, at the program's end.
+//
+// Linked, not chosen at run time: CWorkerThread and PostMessageFromAnyThread are
+// defined by afx_Worker (framework/Worker.cpp, framework/<backend>/Worker.cpp) in the
+// program and again by fake_Worker (tests/fakes/FakeWorker.cpp: the work runs when the
+// test says) in the tests that link the fake in its place.
 #pragma once
 
 #include "framework/Types.h"

@@ -23,16 +23,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 int HexDigit(char ch) {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
@@ -176,7 +166,8 @@ std::string FieldValue(std::string_view block, std::string_view name) {
         if (inField)
             break;
         const auto colon = line.find(':');
-        if (colon != std::string_view::npos && SameName(Trim(line.substr(0, colon)), name)) {
+        if (colon != std::string_view::npos &&
+            afx::SameLetters(Trim(line.substr(0, colon)), name)) {
             inField = true;
             value = line.substr(colon + 1);
         }
@@ -216,7 +207,7 @@ std::string DecodeWords(std::string_view value) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
         if (piece.word) {
-            if (!SameName(charset, piece.word->charset))
+            if (!afx::SameLetters(charset, piece.word->charset))
                 flush();
             charset = piece.word->charset;
             bytes += piece.word->bytes;

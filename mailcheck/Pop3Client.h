@@ -148,7 +148,7 @@ public:
 
     CPop3Client();
     // Sends QUIT if still logged in.
-    virtual ~CPop3Client();
+    ~CPop3Client();
     CPop3Client(const CPop3Client&) = delete;
     CPop3Client& operator=(const CPop3Client&) = delete;
 
@@ -237,7 +237,10 @@ public:
     // The owner's thread still closes the socket and may then destroy the client.
     void Abort();
 
-protected:
+private:
+    // The tests' view of the state below (tests/pop3/Pop3ClientTestAccess.h).
+    friend struct Pop3ClientTestAccess;
+
     // One reply line of the step (ReplyLineReader.h) into m_strResponse, and the
     // verdict on it: FALSE with the error text on a receive failure (the previous
     // response kept) or on a reply that begins with "-ERR".
@@ -261,7 +264,6 @@ protected:
     CReplyLineReader m_reader;
     std::atomic<bool> m_bAborted{false};
 
-private:
     // The failure, and its text with the reason on a second line.
     void Fail(Failure failure);
     void Fail(Pop3Failure failure) { Fail(Failure{failure, {}, {}, {}}); }

@@ -1,6 +1,6 @@
 #include "mailcheck/Providers.h"
 
-#include "mailcheck/ServerAddress.h"
+#include "framework/String.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr MailProvider kProviders[] = {
 const MailProvider* FindMailProvider(std::string_view host) {
     for (const MailProvider& provider : kProviders)
         for (const std::string_view known : provider.hosts)
-            if (SameLetters(host, known))
+            if (afx::SameLetters(host, known))
                 return &provider;
     return nullptr;
 }

@@ -54,17 +54,6 @@ bool ReadHostAndPort(std::string_view text, CServerAddress& address) {
 
 } // namespace
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddress& address) {
     const std::string_view text = strServer.View();
     CServerAddress result;

@@ -4,8 +4,6 @@
 
 #include "framework/String.h"
 
-#include <string_view>
-
 struct CServerAddress {
     afx::CString
         strHost; // a host name or a dotted address, also the name the certificate must bear
@@ -24,6 +22,3 @@ struct CServerAddress {
 // than pop3s.
 afx::BOOL ParseServerAddress(const afx::CString& strServer, int nDefaultPort,
                              CServerAddress& address);
-
-// Alike but for the case of ASCII letters.
-bool SameLetters(std::string_view a, std::string_view b);

@@ -40,7 +40,7 @@ if [ -n "$cores" ] && [ "${MOBRIK_FLAKE_PINNED:-}" != 1 ]; then
     exec taskset -c "$cores" env MOBRIK_FLAKE_PINNED=1 "$0" "${original[@]}"
 fi
 
-. tests/fixtures/lib.sh
+. tools/lib.sh
 fixture_dir dir flake
 
 if [ "$load" = yes ]; then

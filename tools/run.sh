@@ -24,7 +24,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. tests/fixtures/lib.sh
+. tools/lib.sh
 
 build=linux
 demo=ask

@@ -8,7 +8,7 @@ namespace afx {
 
 // X11 and Wayland never show a minimized window's content, so its picture is
 // never asked for: the context exists for the handler's sake and draws nothing.
-CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {}
+CPaintDC::CPaintDC(CWnd* /*pWnd*/) {}
 
 CPaintDC::~CPaintDC() = default;
 

@@ -4,15 +4,24 @@
 
 namespace afx {
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
-    auto* paint = new PAINTSTRUCT{};
-    m_hDC = reinterpret_cast<WPARAM>(::BeginPaint(pWnd->m_hWnd, paint));
+namespace {
+
+struct Paint {
+    ::HWND hWnd;
+    PAINTSTRUCT ps;
+};
+
+} // namespace
+
+CPaintDC::CPaintDC(CWnd* pWnd) {
+    auto* paint = new Paint{pWnd->m_hWnd, {}};
+    m_hDC = reinterpret_cast<WPARAM>(::BeginPaint(paint->hWnd, &paint->ps));
     m_paint = paint;
 }
 
 CPaintDC::~CPaintDC() {
-    auto* paint = static_cast<PAINTSTRUCT*>(m_paint);
-    ::EndPaint(m_pWnd->m_hWnd, paint);
+    auto* paint = static_cast<Paint*>(m_paint);
+    ::EndPaint(paint->hWnd, &paint->ps);
     delete paint;
 }
 

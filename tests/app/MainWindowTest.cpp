@@ -6,6 +6,7 @@
 #include "app/MailCheckApp.h"
 #include "app/MailCheckDlg.h"
 #include "res/Resource.h"
+#include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeDialog.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +36,8 @@ using app::CMailCheckApp;
 using app::CMailCheckDlg;
 
 namespace {
+
+using Dlg = app::MailCheckDlgTestAccess;
 
 using fake::Events;
 
@@ -356,9 +360,11 @@ TEST_F(MainWindow, PaintingAMinimizedWindowCentresItsIcon) {
         fake::Paint().client = c.client;
         fake::Paint().iconWidth = c.iconWidth;
         fake::Paint().iconHeight = c.iconHeight;
-        Run([](CMailCheckDlg& window) {
+        long long painted = 0;
+        Run([&painted](CMailCheckDlg& window) {
             window.ShowWindow(SW_MINIMIZE);
             Events().clear();
+            painted = static_cast<long long>(reinterpret_cast<std::uintptr_t>(window.m_hWnd));
             Send(window, WM_PAINT);
             Choose(window, afx::IDCANCEL);
         });
@@ -371,6 +377,9 @@ TEST_F(MainWindow, PaintingAMinimizedWindowCentresItsIcon) {
                              event.Is("SendMessage", {WM_ICONERASEBKGND}) || event.Is("DrawIcon") ||
                              event.Is("EndPaint");
                   }));
+        EXPECT_TRUE(fake::Happened("BeginPaint", {painted}) &&
+                    fake::Happened("EndPaint", {painted}))
+            << "the paint request of the window itself, begun and ended";
     }
 }
 
@@ -486,7 +495,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
                   [&](CMailCheckDlg& window) {
                       fake::Protection().unprotectFailsForNow = false; // the user unlocks
                       hideAndCheck(window);
-                      EXPECT_EQ(window.m_strPassword, kStored.c_str()) << "handed to the check";
+                      EXPECT_EQ(Dlg::Password(window), kStored.c_str()) << "handed to the check";
                       EXPECT_EQ(Shown(res::IDC_PASSWORD), kStored) << "and in the form";
                       EXPECT_EQ(Shown(res::IDC_PASSWORD_NOTE), "") << "nothing held back now";
                   },
@@ -496,7 +505,7 @@ TEST_F(MainWindow, APasswordThatDoesNotOpenForNowIsKeptAndOpenedAgainByHideAndCh
                   false,
                   [&](CMailCheckDlg& window) {
                       hideAndCheck(window);
-                      EXPECT_EQ(window.m_strPassword, "");
+                      EXPECT_EQ(Dlg::Password(window), "");
                   },
                   std::nullopt,
                   {"Unprotect failed for now", "Unprotect asking failed for now"}},

@@ -211,7 +211,7 @@ TEST_F(CheckCycleOnDovecot, AWrongPasswordShowsTheBoxThenNoNewMail) {
 // mail already announced is not new mail; mail added meanwhile is.
 TEST_F(CheckCycleOnDovecot, AServerDownForOneCheckAnnouncesOnlyMailAddedMeanwhile) {
     AimAtDovecot(Env("MOBRIK_DOVECOT_PASSWORD"));
-    Window().m_bPlaySound = TRUE;
+    Dlg::PlaySound(Window()) = TRUE;
     Deliver();
     Deliver();
     Deliver();

@@ -16,30 +16,13 @@ using namespace checkcycle_test;
 
 namespace {
 
-using Script = std::vector<Action>;
-
 // A server that lists no unique ids: the new messages are those numbered above the
 // reference, as by the count rule.
 const std::string kConversationStart = "USER mobrik\r\nPASS secret\r\nSTAT\r\nUIDL\r\n";
 
 // A mailbox of count messages whose TOP replies come in the order given.
 Script Mailbox(int count, const std::vector<std::string>& topReplies) {
-    Script script = {Say("+OK ready\r\n"),
-                     Hear(),
-                     Say("+OK\r\n"),
-                     Hear(),
-                     Say("+OK Logged in.\r\n"),
-                     Hear(),
-                     Say("+OK " + std::to_string(count) + " 4711\r\n"),
-                     Hear(),
-                     Say("-ERR no unique ids here\r\n")};
-    for (const std::string& reply : topReplies) {
-        script.push_back(Hear());
-        script.push_back(Say(reply));
-    }
-    script.push_back(Hear());
-    script.push_back(Say("+OK bye\r\n"));
-    return script;
+    return MailboxConversation(count, 4711, kNoUidl, topReplies);
 }
 
 std::string Text(const char* utf8) {
@@ -55,7 +38,7 @@ class CheckCycleSenders : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        Window().m_bShowSenders = afx::TRUE;
+        Dlg::ShowSenders(Window()) = afx::TRUE;
     }
     // The one notification of the last check; empty when none.
     static std::string Notified() {
@@ -94,7 +77,7 @@ TEST_F(CheckCycleSenders, TheMessageNewByItsIdIsTheOneAsked) {
     for (const Action& action :
          {Hear(), Say("+OK\r\n1 a\r\n2 b\r\n3 c\r\n.\r\n"), Hear(), Say("+OK bye\r\n")})
         first.push_back(action);
-    Window().m_bShowSenders = afx::FALSE;
+    Dlg::ShowSenders(Window()) = afx::FALSE;
     {
         ScriptedServer server(first);
         Aim(server.Port());
@@ -107,7 +90,7 @@ TEST_F(CheckCycleSenders, TheMessageNewByItsIdIsTheOneAsked) {
          {Hear(), Say("+OK\r\n1 b\r\n2 d\r\n3 c\r\n.\r\n"), Hear(),
           Say(Header("Dora <dora@example.org>", "Arrived meanwhile")), Hear(), Say("+OK bye\r\n")})
         second.push_back(action);
-    Window().m_bShowSenders = afx::TRUE;
+    Dlg::ShowSenders(Window()) = afx::TRUE;
     ScriptedServer server(second);
     Aim(server.Port());
     fake::ResetNotifications();
@@ -143,7 +126,7 @@ TEST_F(CheckCycleSenders, AFailedTopLeavesItsLineOutAndNeverTheNotification) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         Restart();
-        Window().m_bShowSenders = afx::TRUE;
+        Dlg::ShowSenders(Window()) = afx::TRUE;
         ScriptedServer server(c.script);
         Aim(server.Port());
         fake::ResetNotifications();
@@ -166,7 +149,7 @@ TEST_F(CheckCycleSenders, OffOrNothingNewSendsNoTop) {
                           Case{"nothing new", true, 3, ""}, Case{"fewer", true, 5, ""}}) {
         SCOPED_TRACE(c.name);
         Restart();
-        Window().m_bShowSenders = c.showSenders ? afx::TRUE : afx::FALSE;
+        Dlg::ShowSenders(Window()) = c.showSenders ? afx::TRUE : afx::FALSE;
         Cycle().m_nLastCount = c.reference;
         ScriptedServer server(Mailbox(3, {}));
         Aim(server.Port());

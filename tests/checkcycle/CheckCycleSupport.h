@@ -6,7 +6,9 @@
 #include "app/MailCheckDlg.h"
 #include "framework/Icon.h"
 #include "res/Resource.h"
+#include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
+#include "tests/fakes/FakeDialog.h"
 #include "tests/fakes/FakeIcon.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakeNotify.h"
@@ -16,6 +18,7 @@
 #include "tests/fakes/FakeTrayHost.h"
 #include "tests/fakes/FakeWnd.h"
 #include "tests/fakes/FakeWorker.h"
+#include "tests/pop3/ScriptedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,50 @@
 namespace checkcycle_test {
 
 using app::CMailCheckDlg;
+using Dlg = app::MailCheckDlgTestAccess;
+
+// UIDL refused: the count decides.
+inline const std::string kNoUidl = "-ERR no unique ids here\r\n";
+
+// UIDL's listing of these ids, numbered from 1.
+inline std::string UidlListing(const std::vector<std::string>& ids) {
+    std::string listing = "+OK\r\n";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        listing += std::to_string(i + 1) + " " + ids[i] + "\r\n";
+    return listing + ".\r\n";
+}
+
+// The server's side of one whole check of a mailbox of count messages, size octets
+// in all: the login, STAT, UIDL answered with uidl (empty: the check is not to ask),
+// one TOP answered with each of tops in turn, QUIT.
+inline pop3test::Script MailboxConversation(long long count, long long size,
+                                            const std::string& uidl,
+                                            const std::vector<std::string>& tops = {}) {
+    using namespace pop3test;
+    Script script =
+        kLogIn +
+        Script{Hear(), Say("+OK " + std::to_string(count) + " " + std::to_string(size) + "\r\n")};
+    if (!uidl.empty())
+        script = script + Script{Hear(), Say(uidl)};
+    for (const std::string& top : tops)
+        script = script + Script{Hear(), Say(top)};
+    return script + kQuit;
+}
+
+// The form as the user left it, for Hide and Check to read.
+inline void FillForm(const std::string& server, const std::string& user,
+                     const std::string& password, const std::string& minutes, bool playSound,
+                     const std::string& openMailWith = "") {
+    fake::ResetDialog();
+    fake::CreateControls(res::IDD_MAIN);
+    auto& controls = fake::Dialog().controls;
+    controls[res::IDC_SERVER].text = server;
+    controls[res::IDC_USER].text = user;
+    controls[res::IDC_PASSWORD].text = password;
+    controls[res::IDC_MINUTES].text = minutes;
+    controls[res::IDC_PLAY_SOUND].check = playSound ? afx::BST_CHECKED : afx::BST_UNCHECKED;
+    controls[res::IDC_OPEN_MAIL_WITH].text = openMailWith;
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -39,10 +86,10 @@ protected:
         m_window = std::make_unique<CMailCheckDlg>();
         // The count's conversation, as before senders were asked; their own tests
         // turn it on.
-        m_window->m_bShowSenders = afx::FALSE;
+        Dlg::ShowSenders(*m_window) = afx::FALSE;
         fake::AttachWindow(m_window.get(), true);
-        ASSERT_TRUE(m_window->m_trayIcon.AddIcon(m_window.get(), 1034, "Mobrik",
-                                                 afx::LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
+        ASSERT_TRUE(Dlg::TrayIcon(*m_window).AddIcon(
+            m_window.get(), 1034, "Mobrik", afx::LoadIcon(res::IDI_IDLE), res::IDR_TRAY_MENU));
         fake::Events().clear();
     }
 
@@ -53,8 +100,8 @@ protected:
     // The checks ask this port of loopback from now on, as after a Hide and Check
     // (a check in flight is abandoned; the first check would come after its delay).
     void Aim(int port) {
-        m_window->m_checkCycle.Arm("127.0.0.1", port, "mobrik", "secret", 1,
-                                   app::kFirstCheckDelayMs);
+        Dlg::CheckCycle(*m_window).Arm("127.0.0.1", port, "mobrik", "secret", 1,
+                                       app::kFirstCheckDelayMs);
     }
 
     // One tick of timer id, delivered as the platform delivers WM_TIMER.
@@ -78,7 +125,7 @@ protected:
         FinishWork();
         FinishAnimation();
     }
-    app::CCheckCycle& Cycle() { return m_window->m_checkCycle; }
+    app::CCheckCycle& Cycle() { return Dlg::CheckCycle(*m_window); }
 
     // What the check cycle did, in order: "icon N" for each icon change, the worker's
     // starts, timers, boxes, notifications and sounds, and "default(message, id)" for the

@@ -31,22 +31,10 @@ using namespace checkcycle_test;
 
 namespace {
 
-using Script = std::vector<Action>;
-
 // A whole conversation that finds count messages, on a server without UIDL: the
 // count decides.
 Script Mailbox(int count) {
-    return {Say("+OK ready\r\n"),
-            Hear(),
-            Say("+OK\r\n"),
-            Hear(),
-            Say("+OK Logged in.\r\n"),
-            Hear(),
-            Say("+OK " + std::to_string(count) + " " + std::to_string(4711 + count) + "\r\n"),
-            Hear(),
-            Say("-ERR no UIDL here\r\n"),
-            Hear(),
-            Say("+OK bye\r\n")};
+    return MailboxConversation(count, 4711 + count, kNoUidl);
 }
 Script WrongPassword() {
     return {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("-ERR [AUTH] failed\r\n")};
@@ -58,23 +46,10 @@ Script StatFails() {
 
 class CheckCycle : public MainWindowTest {};
 
-// The form as the user left it.
-void FillForm(const std::string& server, const std::string& user, const std::string& password,
-              const std::string& minutes, bool playSound) {
-    fake::ResetDialog();
-    fake::CreateControls(res::IDD_MAIN);
-    auto& controls = fake::Dialog().controls;
-    controls[res::IDC_SERVER].text = server;
-    controls[res::IDC_USER].text = user;
-    controls[res::IDC_PASSWORD].text = password;
-    controls[res::IDC_MINUTES].text = minutes;
-    controls[res::IDC_PLAY_SOUND].check = playSound ? afx::BST_CHECKED : afx::BST_UNCHECKED;
-}
-
 TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOnce) {
     Cycle().m_nLastCount = 4;
     FillForm("pop.example.org", "anna", "pass word", "7", false);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     // First the probe of the plain server's secure port, then the check.
     EXPECT_EQ(Trace(),
               (std::vector<std::string>{"Worker start(1038, 1)", "ShowWindow(0)", "KillTimer(1)",
@@ -87,14 +62,14 @@ TEST_F(CheckCycle, HideAndCheckHidesArmsTheTimerHandsOverTheAccountAndChecksAtOn
     EXPECT_EQ(Cycle().GetPort(), 110);
     EXPECT_EQ(Cycle().GetUser(), "anna");
     EXPECT_EQ(Cycle().GetPassword(), "pass word");
-    EXPECT_EQ(Window().m_bPlaySound, FALSE);
+    EXPECT_EQ(Dlg::PlaySound(Window()), FALSE);
     EXPECT_EQ(Cycle().m_nLastCount, 4) << "kept across Hide and Check";
 }
 
 TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
     fake::TrayHost().present = false;
     FillForm("pop.example.org", "anna", "pw", "2", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     const std::vector<std::string> trace = Trace();
     ASSERT_GE(trace.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 4),
@@ -106,12 +81,12 @@ TEST_F(CheckCycle, HideAndCheckWithoutATrayHostMinimizesAndStillArms) {
 TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnewAndAbandonsTheCheckInFlight) {
     RefusingPort first;
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "anna", "pw", "7", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     ASSERT_EQ(fake::PendingWork(), 1);
     ScriptedServer second(Mailbox(1));
     FillForm("127.0.0.1:" + std::to_string(second.Port()), "bert", "pw2", "3600", true);
     fake::Events().clear();
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     EXPECT_EQ(fake::TimerPeriod(Window(), app::CHECK_TIMER), 216000000u) << "60 hours";
     EXPECT_EQ(Cycle().GetUser(), "bert");
     EXPECT_EQ(fake::Count("Worker start"), 1u) << "a check with the new account at once";
@@ -128,13 +103,13 @@ TEST_F(CheckCycle, HideAndCheckAgainStartsThePeriodAnewAndAbandonsTheCheckInFlig
 
 TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndAccountAsTheyWere) {
     FillForm("pop.example.org", "anna", "pw", "7", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     Window().ShowWindow(SW_SHOW);
     for (const char* minutes : {"0", "3601", "seven"}) {
         SCOPED_TRACE(minutes);
         FillForm("other.example.net", "bert", "other", minutes, true);
         fake::Events().clear();
-        Window().OnHideAndCheck();
+        Dlg::OnHideAndCheck(Window());
         EXPECT_EQ(fake::Count("MessageBox"), 1u) << "the form told the user";
         EXPECT_FALSE(fake::Happened("ShowWindow"));
         EXPECT_FALSE(fake::Happened("SetTimer"));
@@ -150,7 +125,7 @@ TEST_F(CheckCycle, AFailedValidationLeavesTimerPeriodAndAccountAsTheyWere) {
 
 TEST_F(CheckCycle, AFailedValidationBeforeAnyHideAndCheckArmsNothing) {
     FillForm("pop.example.org", "anna", "pw", "0", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     EXPECT_FALSE(fake::TimerPeriod(Window(), app::CHECK_TIMER));
     EXPECT_TRUE(Window().IsWindowVisible());
     EXPECT_FALSE(Cycle().IsArmed());
@@ -160,7 +135,7 @@ TEST_F(CheckCycle, AFailedValidationBeforeAnyHideAndCheckArmsNothing) {
 TEST_F(CheckCycle, TheArmedTimersTicksRunChecks) {
     ScriptedServer first(Mailbox(1));
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "anna", "pw", "1", true);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     FinishWork();
     FinishAnimation();
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
@@ -270,11 +245,11 @@ TEST_F(CheckCycle, EachNewMailCheckShowsOneNotificationForTheTrayIcon) {
     ScriptedServer first(Mailbox(1));
     ScriptedServer second(Mailbox(4));
     FillForm("127.0.0.1:" + std::to_string(first.Port()), "mobrik", "secret", "1", false);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     FinishWork();
     FinishAnimation();
     FillForm("127.0.0.1:" + std::to_string(second.Port()), "mobrik", "secret", "1", false);
-    Window().OnHideAndCheck();
+    Dlg::OnHideAndCheck(Window());
     FinishWork();
     FinishAnimation();
     const auto& shown = fake::Notifications().shown;
@@ -296,7 +271,7 @@ TEST_F(CheckCycle, ANotificationThatCannotShowChangesNothingElse) {
     fake::Notifications().result = FALSE;
     ScriptedServer server(Mailbox(2));
     Aim(server.Port());
-    Window().m_bPlaySound = TRUE;
+    Dlg::PlaySound(Window()) = TRUE;
     Check();
     EXPECT_EQ(fake::Notifications().shown.size(), 1u);
     EXPECT_EQ(LastIcon(), res::IDI_NEW_MAIL);
@@ -394,7 +369,7 @@ TEST_F(CheckCycle, TheSoundPlaysOnlyForNewMailAndOnlyWithTheSettingOn) {
         SCOPED_TRACE("setting " + std::to_string(c.playSound) + ", " + std::to_string(c.count) +
                      " messages");
         Restart();
-        Window().m_bPlaySound = c.playSound;
+        Dlg::PlaySound(Window()) = c.playSound;
         ScriptedServer server(Mailbox(c.count));
         Aim(server.Port());
         Check();

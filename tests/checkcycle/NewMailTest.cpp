@@ -26,7 +26,6 @@ using namespace checkcycle_test;
 
 namespace {
 
-using Script = std::vector<Action>;
 using Ids = std::vector<std::string>;
 
 constexpr const char* kCacheKey = "Halvenox/mailbox-seen";
@@ -37,24 +36,9 @@ Script Mailbox(const Ids& ids, bool listed = true, const std::string& refusal = 
     std::size_t size = 0;
     for (const std::string& id : ids)
         size += 100u + static_cast<unsigned char>(id[0]);
-    Script script = {
-        Say("+OK ready\r\n"),
-        Hear(),
-        Say("+OK\r\n"),
-        Hear(),
-        Say("+OK in\r\n"),
-        Hear(),
-        Say("+OK " + std::to_string(ids.size()) + " " + std::to_string(size) + "\r\n")};
-    if (listed) {
-        std::string listing = "+OK\r\n";
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            listing += std::to_string(i + 1) + " " + ids[i] + "\r\n";
-        script.push_back(Hear());
-        script.push_back(Say(refusal.empty() ? listing + ".\r\n" : refusal));
-    }
-    script.push_back(Hear());
-    script.push_back(Say("+OK bye\r\n"));
-    return script;
+    const std::string uidl = !listed ? "" : refusal.empty() ? UidlListing(ids) : refusal;
+    return MailboxConversation(static_cast<long long>(ids.size()), static_cast<long long>(size),
+                               uidl);
 }
 
 class NewMail : public MainWindowTest {

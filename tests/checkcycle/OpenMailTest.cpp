@@ -20,40 +20,19 @@ using namespace checkcycle_test;
 
 namespace {
 
-std::vector<Action> Mailbox(int count) {
-    return {Say("+OK ready\r\n"),
-            Hear(),
-            Say("+OK\r\n"),
-            Hear(),
-            Say("+OK Logged in.\r\n"),
-            Hear(),
-            Say("+OK " + std::to_string(count) + " 4711\r\n"),
-            Hear(),
-            Say("-ERR no unique ids here\r\n"), // the count decides
-            Hear(),
-            Say("+OK bye\r\n")};
+Script Mailbox(int count) {
+    return MailboxConversation(count, 4711, kNoUidl);
 }
 
 class OpenMail : public MainWindowTest {
 protected:
     // Hide and Check with this "Open mail with", against a server with count messages.
     void HideAndCheck(const std::string& openMailWith, ScriptedServer& server) {
-        Fill("127.0.0.1:" + std::to_string(server.Port()), "anna", "pw", "5", openMailWith);
-        Window().OnHideAndCheck();
+        FillForm("127.0.0.1:" + std::to_string(server.Port()), "anna", "pw", "5", false,
+                 openMailWith);
+        Dlg::OnHideAndCheck(Window());
         FinishWork();
         FinishAnimation();
-    }
-    static void Fill(const std::string& address, const std::string& user,
-                     const std::string& password, const std::string& minutes,
-                     const std::string& openMailWith) {
-        fake::ResetDialog();
-        fake::CreateControls(res::IDD_MAIN);
-        auto& controls = fake::Dialog().controls;
-        controls[res::IDC_SERVER].text = address;
-        controls[res::IDC_USER].text = user;
-        controls[res::IDC_PASSWORD].text = password;
-        controls[res::IDC_MINUTES].text = minutes;
-        controls[res::IDC_OPEN_MAIL_WITH].text = openMailWith;
     }
     void Choose(UINT command) { Window().Dispatch(WM_COMMAND, command, 0); }
     // The click on the notification, as the tray icon's callback message brings it.
@@ -69,7 +48,7 @@ protected:
         EXPECT_EQ(fake::Menu().tracked.size(), 1u);
         return fake::Menu().tracked.empty() ? std::set<UINT>{} : fake::Menu().tracked[0].greyed;
     }
-    void SetBalloonCommand() { Window().m_trayIcon.SetBalloonCommand(res::ID_OPEN_MAIL); }
+    void SetBalloonCommand() { Dlg::TrayIcon(Window()).SetBalloonCommand(res::ID_OPEN_MAIL); }
 };
 
 TEST_F(OpenMail, WhatOpensIsTheSettingElseTheDesktopsDefaultWithTheClicksToken) {

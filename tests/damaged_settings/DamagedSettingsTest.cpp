@@ -11,6 +11,7 @@
 #include "settings/Defaults.h"
 #include "settings/LegacyPassword.h"
 #include "settings/SettingsStore.h"
+#include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeDialog.h"
 #include "tests/fakes/FakeMessageBox.h"
@@ -66,6 +67,8 @@ bool Writable(const std::string& path);
 using app::CMailCheckDlg;
 
 namespace {
+
+using Dlg = app::MailCheckDlgTestAccess;
 
 namespace fs = std::filesystem;
 
@@ -167,14 +170,14 @@ protected:
     // As the window's start loads: LoadSettings, then the record into the form.
     Loaded Load() {
         Form form;
-        form.LoadSettings();
+        Dlg::LoadSettings(form);
         form.UpdateData(afx::FALSE);
         ExpectNothingShown();
-        return {std::string(form.m_strServer.View()),
-                std::string(form.m_strUser.View()),
-                std::string(form.m_strPassword.View()),
-                form.m_nCheckMinutes,
-                form.m_bPlaySound,
+        return {std::string(Dlg::Server(form).View()),
+                std::string(Dlg::User(form).View()),
+                std::string(Dlg::Password(form).View()),
+                Dlg::CheckMinutes(form),
+                Dlg::PlaySound(form),
                 fake::Dialog().controls.at(res::IDC_MINUTES).text};
     }
 
@@ -186,7 +189,7 @@ protected:
     // The window loads, then the user chooses Exit with the form as it was shown.
     void LoadThenExit() {
         Form form;
-        form.LoadSettings();
+        Dlg::LoadSettings(form);
         form.UpdateData(afx::FALSE);
         form.OnOK();
         ExpectNothingShown();
@@ -534,7 +537,7 @@ TEST_F(DamagedStore, AnUnsafePlaceIsLeftAloneAndTheUserToldOnce) {
         for (int save = 0; save < 2; ++save) {
             Form form;
             m_app.m_pMainWnd = &form;
-            form.LoadSettings();
+            Dlg::LoadSettings(form);
             form.UpdateData(afx::FALSE);
             form.OnOK();
             m_app.m_pMainWnd = nullptr;

@@ -7,6 +7,7 @@
 #include "res/Charset.h"
 #include "res/Resource.h"
 #include "settings/SettingsStore.h"
+#include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeDialog.h"
@@ -24,6 +25,8 @@ using namespace afx;
 using app::CMailCheckDlg;
 
 namespace {
+
+using Dlg = app::MailCheckDlgTestAccess;
 
 constexpr const char* kNotANumber = "Please enter an integer.";
 constexpr const char* kOutOfRange = "Please enter an integer between 1 and 3600.";
@@ -77,7 +80,7 @@ TEST_F(SettingsForm, TheServerNoteSaysWhenThePasswordCrossesTheNetworkInTheClear
                           Case{"", ""}, Case{"pop3s://", ""}}) {
         SCOPED_TRACE(c.server);
         SetUp();
-        form.m_strServer = c.server;
+        Dlg::Server(form) = c.server;
         EXPECT_TRUE(form.UpdateData(FALSE));
         EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, c.note) << "filled";
         Control(res::IDC_SERVER_NOTE).text = "stale";
@@ -87,7 +90,7 @@ TEST_F(SettingsForm, TheServerNoteSaysWhenThePasswordCrossesTheNetworkInTheClear
     }
     SetUp();
     afx::SetResourceLanguage(afx::Language::German);
-    form.m_strServer = "pop.example.org";
+    Dlg::Server(form) = "pop.example.org";
     EXPECT_TRUE(form.UpdateData(FALSE));
     afx::SetResourceLanguage(afx::Language::English);
     EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text,
@@ -101,13 +104,13 @@ TEST_F(SettingsForm, TheServerNoteSaysWhenThePasswordCrossesTheNetworkInTheClear
 }
 
 TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
-    form.m_strServer = "pop.example.org";
-    form.m_strUser = "someone";
-    form.m_strPassword = "s3cret";
-    form.m_nCheckMinutes = -1; // as loaded from a stored 4294967295: shown, not tested
-    form.m_bPlaySound = 1;
-    form.m_bShowSenders = 0;
-    form.m_strOpenMailWith = "mailer -inbox";
+    Dlg::Server(form) = "pop.example.org";
+    Dlg::User(form) = "someone";
+    Dlg::Password(form) = "s3cret";
+    Dlg::CheckMinutes(form) = -1; // as loaded from a stored 4294967295: shown, not tested
+    Dlg::PlaySound(form) = 1;
+    Dlg::ShowSenders(form) = 0;
+    Dlg::OpenMailWith(form) = "mailer -inbox";
     EXPECT_TRUE(form.UpdateData(FALSE));
     EXPECT_EQ(
         Only({"SetDlgItemText", "CheckDlgButton"}),
@@ -124,11 +127,11 @@ TEST_F(SettingsForm, RecordFillsTheFormInOrder) {
 TEST_F(SettingsForm, ValidFormIsTakenIntoTheRecord) {
     Type("", "  user with blanks ", "p\xC3\xA4ss word", " \t+12 ", afx::BST_UNCHECKED);
     EXPECT_TRUE(form.UpdateData(TRUE));
-    EXPECT_EQ(form.m_strServer, "") << "texts are taken whole, the empty one too";
-    EXPECT_EQ(form.m_strUser, "  user with blanks ");
-    EXPECT_EQ(form.m_strPassword, "p\xC3\xA4ss word");
-    EXPECT_EQ(form.m_nCheckMinutes, 12);
-    EXPECT_EQ(form.m_bPlaySound, 0);
+    EXPECT_EQ(Dlg::Server(form), "") << "texts are taken whole, the empty one too";
+    EXPECT_EQ(Dlg::User(form), "  user with blanks ");
+    EXPECT_EQ(Dlg::Password(form), "p\xC3\xA4ss word");
+    EXPECT_EQ(Dlg::CheckMinutes(form), 12);
+    EXPECT_EQ(Dlg::PlaySound(form), 0);
     EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
@@ -145,8 +148,8 @@ TEST_F(SettingsForm, ExitWithAFailingMinutesFieldShowsOneMessageAndSavesNothing)
           Case{std::string(31, '0') + "5", kOutOfRange, 0}}) {
         SCOPED_TRACE("minutes \"" + c.minutes + "\"");
         SetUp();
-        form.m_nCheckMinutes = 5;
-        form.m_bPlaySound = 1;
+        Dlg::CheckMinutes(form) = 5;
+        Dlg::PlaySound(form) = 1;
         Type("pop.example.org", "someone", "s3cret", c.minutes, afx::BST_UNCHECKED);
         fake::Dialog().focus = res::IDC_PASSWORD;
 
@@ -158,11 +161,11 @@ TEST_F(SettingsForm, ExitWithAFailingMinutesFieldShowsOneMessageAndSavesNothing)
         EXPECT_EQ(fake::Dialog().focus, res::IDC_MINUTES);
         EXPECT_EQ(Control(res::IDC_MINUTES).selStart, 0);
         EXPECT_EQ(Control(res::IDC_MINUTES).selEnd, static_cast<int>(c.minutes.size()));
-        EXPECT_EQ(form.m_strServer, "pop.example.org") << "the three texts are taken";
-        EXPECT_EQ(form.m_strUser, "someone");
-        EXPECT_EQ(form.m_strPassword, "s3cret");
-        EXPECT_EQ(form.m_nCheckMinutes, c.minutesAfter);
-        EXPECT_EQ(form.m_bPlaySound, 1) << "the check box comes after the failure";
+        EXPECT_EQ(Dlg::Server(form), "pop.example.org") << "the three texts are taken";
+        EXPECT_EQ(Dlg::User(form), "someone");
+        EXPECT_EQ(Dlg::Password(form), "s3cret");
+        EXPECT_EQ(Dlg::CheckMinutes(form), c.minutesAfter);
+        EXPECT_EQ(Dlg::PlaySound(form), 1) << "the check box comes after the failure";
         EXPECT_TRUE(Only({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary", "Protect"})
                         .empty())
             << "nothing is written";
@@ -178,7 +181,7 @@ TEST_F(SettingsForm, ExitWithAValidFormSavesTheSixValuesThenEnds) {
         if (urlWriteFails)
             fake::App().failingWrites = {"Url"};
         Type("pop.example.org", "someone", "s3cret", "3600", afx::BST_CHECKED);
-        form.m_bPlaySound = 0;
+        Dlg::PlaySound(form) = 0;
         Control(res::IDC_OPEN_MAIL_WITH).text = "https://mail.example.org/";
 
         form.OnOK();

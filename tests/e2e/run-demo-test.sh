@@ -8,7 +8,7 @@
 # user's and stays untouched).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tests/fixtures/lib.sh"
+. "$root/tools/lib.sh"
 fixture_dir dir run-demo
 fail() {
     echo "run-demo-test.sh: $1" >&2

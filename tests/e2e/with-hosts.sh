@@ -7,7 +7,7 @@ set -euo pipefail
 if [ "${MOBRIK_PRIVATE_HOSTS:-}" != 1 ]; then
     exec unshare --mount --propagation private -- env MOBRIK_PRIVATE_HOSTS=1 "$0" "$@"
 fi
-. "$(dirname "$0")/../fixtures/lib.sh"
+. "$(dirname "$0")/../../tools/lib.sh"
 fixture_dir dir hosts
 printf '127.0.0.1 localhost\n::1 localhost\n' >"$dir/hosts"
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do

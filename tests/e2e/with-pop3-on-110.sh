@@ -5,7 +5,7 @@
 # Exported: MOBRIK_POP3_LOG, the forwarder's log, with a line "accepting
 # connection" for each connection (each check of the applet is one).
 set -euo pipefail
-. "$(dirname "$0")/../fixtures/lib.sh"
+. "$(dirname "$0")/../../tools/lib.sh"
 if [ "${MOBRIK_PRIVATE_NET:-}" != 1 ] || [ -z "${MOBRIK_DOVECOT_PORT:-}" ]; then
     echo "with-pop3-on-110.sh: run it inside in-private-net.sh and with-dovecot.sh" >&2
     exit 1

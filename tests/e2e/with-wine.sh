@@ -7,7 +7,7 @@ set -euo pipefail
 prefix=$1
 shift
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../fixtures/lib.sh"
+. "$here/../../tools/lib.sh"
 # shellcheck source=../../tools/wine-env.sh
 . "$here/../../tools/wine-env.sh" "$prefix"
 fixture_at_exit wine_env_stop

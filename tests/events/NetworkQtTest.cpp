@@ -5,9 +5,9 @@
 #include "framework/Network.h"
 #include "framework/Power.h"
 #include "tests/events/EventWindow.h"
+#include "tests/support/EventLoop.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -23,6 +23,7 @@
 
 using afx::NetworkState;
 using eventstest::EventWindow;
+using testsupport::WaitFor;
 using Values = std::vector<afx::WPARAM>;
 
 namespace {
@@ -30,16 +31,6 @@ namespace {
 constexpr afx::UINT kNetworkMessage = afx::WM_USER + 42;
 constexpr afx::WPARAM kOffline = static_cast<afx::WPARAM>(NetworkState::Offline);
 constexpr afx::WPARAM kOnline = static_cast<afx::WPARAM>(NetworkState::Online);
-
-testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return testing::AssertionFailure() << "timed out after 5 s waiting for " << what;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return testing::AssertionSuccess();
-}
 
 testing::AssertionResult Ip(const std::string& arguments) {
     const std::string command = "ip " + arguments;

@@ -3,12 +3,11 @@
 // a sender that is not logind; no system bus at all.
 #include "framework/Power.h"
 #include "tests/events/EventWindow.h"
+#include "tests/support/EventLoop.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@ using afx::PBT_APMRESUMEAUTOMATIC;
 using afx::PBT_APMSUSPEND;
 using afx::WM_POWERBROADCAST;
 using eventstest::EventWindow;
+using testsupport::WaitFor;
 using Values = std::vector<afx::WPARAM>;
 
 namespace {
@@ -26,16 +26,6 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.login1");
 const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kInterface = QStringLiteral("org.freedesktop.login1.Manager");
-
-testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return testing::AssertionFailure() << "timed out after 5 s waiting for " << what;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return testing::AssertionSuccess();
-}
 
 // A connection of its own to the system bus, as logind's (owning its name) or as
 // any other program's.

@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "tests/dialog/TestDialog.h"
 #include "tests/events/EventWindow.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <functional>
 
 // From here on <windows.h>'s macros name the messages, with the framework's values.
+using testsupport::WaitFor;
 using Values = std::vector<afx::WPARAM>;
 
 namespace {
@@ -22,21 +24,6 @@ namespace {
 // What Windows does on sleep and waking: one message to every top-level window.
 void Broadcast(afx::WPARAM event) {
     ASSERT_TRUE(::PostMessageA(HWND_BROADCAST, WM_POWERBROADCAST, event, 0));
-}
-
-testing::AssertionResult PumpUntil(const char* what, const std::function<bool()>& done) {
-    const ULONGLONG deadline = ::GetTickCount64() + 10000;
-    while (!done()) {
-        if (::GetTickCount64() > deadline)
-            return testing::AssertionFailure() << "timed out after 10 s waiting for " << what;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        ::MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-    return testing::AssertionSuccess();
 }
 
 // The main window's shape: a dialog that runs hidden and hears the events.
@@ -78,7 +65,8 @@ TEST(PowerWin32, AHiddenWindowHearsTheBroadcast) {
 
     Broadcast(PBT_APMSUSPEND);
     Broadcast(PBT_APMRESUMEAUTOMATIC);
-    ASSERT_TRUE(PumpUntil("both events", [&] { return window.heard.size() >= 2; }));
+    ASSERT_TRUE(WaitFor(
+        "both events", [&] { return window.heard.size() >= 2; }, std::chrono::seconds(10)));
     EXPECT_EQ(window.ValuesOf(WM_POWERBROADCAST), (Values{PBT_APMSUSPEND, PBT_APMRESUMEAUTOMATIC}));
     window.DestroyWindow();
 }

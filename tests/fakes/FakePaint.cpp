@@ -2,6 +2,7 @@
 
 #include "tests/fakes/EventLog.h"
 
+#include <cstdint>
 #include <string>
 
 namespace fake {
@@ -17,12 +18,21 @@ const ResetWithAll kResetPaint([] { Paint() = PaintState{}; });
 
 namespace afx {
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd), m_hDC(0xDC) {
-    fake::Record("BeginPaint");
+namespace {
+
+long long HandleOf(const CWnd* wnd) {
+    return static_cast<long long>(reinterpret_cast<std::uintptr_t>(wnd->m_hWnd));
+}
+
+} // namespace
+
+// The fake's state of the request is the window painted: its end is logged with it.
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hDC(0xDC), m_paint(pWnd) {
+    fake::Record("BeginPaint", {HandleOf(pWnd)}, {}, false, "BeginPaint");
 }
 
 CPaintDC::~CPaintDC() {
-    fake::Record("EndPaint");
+    fake::Record("EndPaint", {HandleOf(static_cast<const CWnd*>(m_paint))}, {}, false, "EndPaint");
 }
 
 BOOL CPaintDC::DrawIcon(int x, int y, HICON hIcon) {

@@ -32,7 +32,6 @@ using namespace pop3test;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Script = std::vector<Action>;
 
 enum Step { kGreeting, kUser, kPass, kStat, kQuit, kSteps };
 enum Fault { kSilent, kErr, kClose, kReset, kSplit, kNul, kLong, kTrickle, kFaults };

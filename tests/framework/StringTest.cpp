@@ -58,3 +58,22 @@ TEST(CString, KeepsNoEarlierByteInTheBufferItKeeps) {
         EXPECT_EQ(held.find_first_not_of('\0'), std::string_view::npos) << what << " left " << held;
     }
 }
+
+// Names compare letter for letter, A to Z folded alone: a byte beyond ASCII that a
+// Latin-1 locale would fold (Ä, ä) stays itself.
+TEST(SameLetters, FoldsOnlyAsciiLetters) {
+    struct Case {
+        std::string_view a, b;
+        bool same;
+    };
+    constexpr Case kCases[] = {
+        {"POP3S", "pop3s", true}, {"Utf-8", "uTF-8", true},
+        {"", "", true},           {"pop3s", "pop3", false},
+        {"pop3", "pop3s", false}, {"@", "`", false},
+        {"[", "{", false},        {"\xC4", "\xE4", false},
+        {"\xC4", "\xC4", true},   {std::string_view("a\0b", 3), std::string_view("A\0B", 3), true},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(afx::SameLetters(c.a, c.b), c.same) << '"' << c.a << "\" vs \"" << c.b << '"';
+    static_assert(afx::SameLetters("TRAY", "tray"), "usable in constant expressions");
+}

@@ -1,6 +1,7 @@
 // The real timer backend of this build (Qt or Win32): what the check cycle relies on.
 #include "framework/Kernel.h"
 #include "framework/Wnd.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,39 +9,16 @@
 #include <functional>
 #include <vector>
 
-#ifdef _WIN32
-#include "framework/win32/Win32.h"
-#else
+#ifndef _WIN32
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #endif
 
 using namespace afx;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using testsupport::PumpFor;
 
 namespace {
-
-// Runs the thread's event loop for that long, as a modal loop would.
-void PumpFor(milliseconds span) {
-#ifdef _WIN32
-    const auto deadline = Clock::now() + span;
-    for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - now).count();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left) + 1, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-#else
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(span.count()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-#endif
-}
 
 class TickWindow : public CWnd {
 public:

@@ -3,7 +3,7 @@
 // for a worker only as long as it says.
 #include "framework/Worker.h"
 #include "framework/Wnd.h"
-#include "tests/framework/PumpUntil.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,14 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include "framework/win32/Win32.h"
-#else
+#ifndef _WIN32
 #include <QApplication>
 #endif
 
 using namespace afx;
 using Clock = std::chrono::steady_clock;
-using afxtest::PumpUntil;
 using std::chrono::milliseconds;
+using testsupport::PumpUntil;
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "mailcheck/Pop3Client.h"
 #include "tests/fakes/FakeSocket.h"
+#include "tests/pop3/Pop3ClientTestAccess.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,15 +22,7 @@ using namespace afx;
 namespace fuzz {
 namespace {
 
-// The client with its state in view.
-class Probe : public CPop3Client {
-public:
-    std::string Response() const { return std::string(m_strResponse.View()); }
-    bool SocketOpen() const { return m_socket.IsOpen() != 0; }
-    bool LoggedIn() const { return m_bLoggedIn != 0; }
-    const void* Area() const { return m_reader.Area(); }
-    std::size_t AreaSize() const { return CReplyLineReader::AreaSize(); }
-};
+using Probe = Pop3ClientTestAccess;
 
 constexpr const char* kUser = "mobrik";
 constexpr const char* kPassword = "s3cret pass";
@@ -225,8 +218,8 @@ void CheckPop3Replies(const std::uint8_t* data, std::size_t size) {
     Probe client;
     client.SetServer("127.0.0.1", 110);
     client.SetCredentials(kUser, kPassword);
-    socket.area = client.Area();
-    socket.areaSize = client.AreaSize();
+    socket.area = client.ReaderArea();
+    socket.areaSize = Probe::ReaderAreaSize();
 
     Outcome want;
     for (int check = 1; check <= 2; ++check) {

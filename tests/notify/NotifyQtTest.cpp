@@ -6,6 +6,7 @@
 #include "framework/Notify.h"
 #include "framework/Wnd.h"
 #include "res/Resource.h"
+#include "tests/support/EventLoop.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
@@ -31,21 +31,12 @@
 #include <string>
 #include <vector>
 
+using testsupport::WaitFor;
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// Processes events until done() holds; fails the test with what it waited for.
-testing::AssertionResult WaitFor(const char* what, const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return testing::AssertionFailure() << "timed out after 5 s waiting for " << what;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return testing::AssertionSuccess();
-}
 
 // One Notify as the service received it.
 struct NotifyCall {
@@ -300,9 +291,7 @@ public:
 
 // Processes events for a while: for what must not happen.
 void Settle(int ms = 300) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    testsupport::PumpFor(std::chrono::milliseconds(ms));
 }
 
 // A click is offered only where the service lists "actions" and the caller asks
@@ -455,9 +444,7 @@ TEST(NotifyQtDunst, DunstsDefaultActionReachesTheWindow) {
     dunstctl.start(QStringLiteral("dunstctl"), {QStringLiteral("action"), QStringLiteral("0")});
     ASSERT_TRUE(dunstctl.waitForFinished(5000));
     ASSERT_EQ(dunstctl.exitCode(), 0) << dunstctl.readAllStandardError().toStdString();
-    QDeadlineTimer deadline(1000);
-    while (owner.clicks.empty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testsupport::PumpUntil([&] { return !owner.clicks.empty(); }, std::chrono::seconds(1));
     ASSERT_EQ(owner.clicks.size(), 1u) << "no click within 1 s of dunst's action";
     EXPECT_EQ(owner.clicks[0].lParam, static_cast<afx::LPARAM>(afx::NIN_BALLOONUSERCLICK));
 }

@@ -13,7 +13,7 @@
 #include "framework/Wnd.h"
 #include "res/Resource.h"
 #include "tests/fakes/FakeLaunch.h"
-#include "tests/framework/PumpUntil.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@
 
 using namespace oauth;
 using Clock = std::chrono::steady_clock;
-using afxtest::PumpUntil;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testsupport::PumpUntil;
 namespace fs = std::filesystem;
 
 namespace {

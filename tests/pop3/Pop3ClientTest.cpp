@@ -1,5 +1,6 @@
 // CPop3Client against scripted servers on loopback.
 #include "mailcheck/Pop3Client.h"
+#include "tests/pop3/Pop3ClientTestAccess.h"
 
 #include "tests/pop3/ScriptedServer.h"
 
@@ -15,32 +16,7 @@ using namespace pop3test;
 
 namespace {
 
-// The client with its state in view, and a shorter step for the timeout cases.
-class Probe : public CPop3Client {
-public:
-    std::string Response() const { return std::string(m_strResponse.View()); }
-    bool SocketOpen() const { return m_socket.IsOpen() != 0; }
-    bool LoggedIn() const { return m_bLoggedIn != 0; }
-    bool Secure() const { return m_socket.IsSecure() != 0; }
-    void SetStepTimeout(int ms) { m_socket.SetTimeout(ms); }
-};
-
-void Aim(Probe& client, const ScriptedServer& server) {
-    client.SetServer("127.0.0.1", server.Port());
-    client.SetCredentials("u", "p");
-}
-
-using Script = std::vector<Action>;
-
-Script operator+(Script first, const Script& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
-
-const Script kLogIn = {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(),
-                       Say("+OK Logged in.\r\n")};
-const Script kQuit = {Hear(), Say("+OK bye\r\n")};
-const std::string kLoginBytes = "USER u\r\nPASS p\r\n";
+using Probe = Pop3ClientTestAccess;
 
 std::string Line(std::size_t length, const std::string& start) {
     std::string line = start;

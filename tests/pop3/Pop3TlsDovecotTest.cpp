@@ -7,6 +7,7 @@
 // TrustedRoot_win32.cpp adds it to the current user's roots in a prefix made for the
 // run (tests/fixtures/with-private-wineprefix.sh).
 #include "mailcheck/Pop3Client.h"
+#include "tests/pop3/Pop3ClientTestAccess.h"
 
 #include "tests/pop3/DovecotMailbox.h"
 
@@ -26,11 +27,7 @@ using pop3test::DovecotMailbox;
 using pop3test::Env;
 using pop3test::FixturePath;
 
-class Probe : public CPop3Client {
-public:
-    bool Secure() const { return m_socket.IsSecure() != 0; }
-    bool SocketOpen() const { return m_socket.IsOpen() != 0; }
-};
+using Probe = Pop3ClientTestAccess;
 
 class DovecotTls : public DovecotMailbox {
 protected:

@@ -19,13 +19,6 @@ using namespace pop3test;
 
 namespace {
 
-using Script = std::vector<Action>;
-
-Script operator+(Script first, const Script& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
-
 // The relay carries the next connection to server.
 std::string ThroughRelay(const ScriptedServer& server) {
     std::ofstream(FixturePath("MOBRIK_PEER_RELAY_TARGET"), std::ios::trunc) << server.Port();

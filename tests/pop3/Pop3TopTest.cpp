@@ -1,6 +1,7 @@
 // CPop3Client::Top against scripted servers on loopback: the header block as sent,
 // within its bounds, and a failure that leaves nothing out of step.
 #include "mailcheck/Pop3Client.h"
+#include "tests/pop3/Pop3ClientTestAccess.h"
 
 #include "tests/pop3/ScriptedServer.h"
 
@@ -15,29 +16,7 @@ using namespace pop3test;
 
 namespace {
 
-class Probe : public CPop3Client {
-public:
-    bool LoggedIn() const { return m_bLoggedIn != 0; }
-    bool SocketOpen() const { return m_socket.IsOpen() != 0; }
-    void SetStepTimeout(int ms) { m_socket.SetTimeout(ms); }
-};
-
-using Script = std::vector<Action>;
-
-Script operator+(Script first, const Script& then) {
-    first.insert(first.end(), then.begin(), then.end());
-    return first;
-}
-
-const Script kLogIn = {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(),
-                       Say("+OK Logged in.\r\n")};
-const Script kQuit = {Hear(), Say("+OK bye\r\n")};
-const std::string kLoginBytes = "USER u\r\nPASS p\r\n";
-
-void Aim(Probe& client, const ScriptedServer& server) {
-    client.SetServer("127.0.0.1", server.Port());
-    client.SetCredentials("u", "p");
-}
+using Probe = Pop3ClientTestAccess;
 
 struct TopCase {
     const char* name;

@@ -1,5 +1,6 @@
 // STAT's size and UIDL's listing, against scripted servers on loopback.
 #include "mailcheck/Pop3Client.h"
+#include "tests/pop3/Pop3ClientTestAccess.h"
 
 #include "tests/pop3/ScriptedServer.h"
 
@@ -15,22 +16,14 @@ using namespace pop3test;
 
 namespace {
 
-class Probe : public CPop3Client {
-public:
-    void SetStepTimeout(int ms) { m_socket.SetTimeout(ms); }
-};
+using Probe = Pop3ClientTestAccess;
 
-using Script = std::vector<Action>;
-
-Script LoggedIn(Script then) {
-    Script script = {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("+OK in\r\n")};
-    script.insert(script.end(), then.begin(), then.end());
-    return script;
+Script LoggedIn(const Script& then) {
+    return kLogIn + then;
 }
 
 void LogIn(Probe& client, const ScriptedServer& server) {
-    client.SetServer("127.0.0.1", server.Port());
-    client.SetCredentials("u", "p");
+    Aim(client, server);
     ASSERT_TRUE(client.Connect()) << client.GetError().View();
 }
 

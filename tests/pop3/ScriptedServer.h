@@ -46,6 +46,20 @@ inline Action Hangup() {
     return {Action::Hangup, {}};
 }
 
+using Script = std::vector<Action>;
+
+inline Script operator+(Script first, const Script& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The server's side of a login that succeeds: the greeting and the replies to USER
+// and PASS.
+inline const Script kLogIn = {Say("+OK ready\r\n"), Hear(), Say("+OK\r\n"), Hear(),
+                              Say("+OK Logged in.\r\n")};
+// QUIT heard and answered.
+inline const Script kQuit = {Hear(), Say("+OK bye\r\n")};
+
 // Accepts one connection on 127.0.0.1 and plays its script on its own thread; when
 // the script ends it hangs up. Every wait of the server is bounded, so a broken
 // client cannot hang a test.

@@ -3,6 +3,7 @@
 // Threads are counted in /proc/self/task, under Wine by the system's snapshot.
 #include "framework/Socket.h"
 #include "mailcheck/Pop3Client.h"
+#include "tests/pop3/Pop3ClientTestAccess.h"
 
 #include "tests/pop3/ScriptedServer.h"
 
@@ -37,10 +38,7 @@ constexpr long long kAbortBoundMs = 250;
 // A failure the system reports at once (no deadline involved).
 constexpr long long kPromptMs = 2000;
 
-class Probe : public CPop3Client {
-public:
-    void SetStepTimeout(int ms) { m_socket.SetTimeout(ms); }
-};
+using Probe = Pop3ClientTestAccess;
 
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();

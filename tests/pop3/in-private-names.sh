@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [ "${MOBRIK_PRIVATE_NAMES:-}" != 1 ]; then
     exec unshare --net --mount --propagation private -- env MOBRIK_PRIVATE_NAMES=1 "$0" "$@"
 fi
-. "$here/../fixtures/lib.sh"
+. "$here/../../tools/lib.sh"
 fixture_dir folder mobrik-names
 
 ip link set lo up

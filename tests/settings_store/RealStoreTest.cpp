@@ -164,8 +164,8 @@ TEST_F(RealStore, TextsComeBackExactly) {
                            "@@",
                            "  blanks around  ",
                            "[Account]",
-                           "\xC3\xBC"
-                           "ber.example.net"};
+                           ("\xC3\xBC" // ü; split so that the escape ends before the b
+                            "ber.example.net")};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         Save({text, text, "", 5, 1});

@@ -3,6 +3,7 @@
 #include "app/MailCheckDlg.h"
 #include "settings/Defaults.h"
 #include "settings/SettingsStore.h"
+#include "tests/app/MailCheckDlgTestAccess.h"
 #include "tests/fakes/EventLog.h"
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeProtect.h"
@@ -16,6 +17,8 @@ using namespace afx;
 using app::CMailCheckDlg;
 
 namespace {
+
+using Dlg = app::MailCheckDlgTestAccess;
 
 using afx::ProfileValue;
 using Type = ProfileValue::Type;
@@ -35,14 +38,14 @@ protected:
 
 TEST_F(WindowStore, AnEmptyStoreLoadsTheConstructorsDefaults) {
     CMailCheckDlg dlg;
-    dlg.m_strServer = "changed";
-    dlg.m_nCheckMinutes = 77;
-    dlg.LoadSettings();
-    EXPECT_EQ(dlg.m_strServer, settings::kDefaultServer);
-    EXPECT_EQ(dlg.m_strUser, settings::kDefaultUser);
-    EXPECT_EQ(dlg.m_strPassword, "");
-    EXPECT_EQ(dlg.m_nCheckMinutes, settings::kDefaultCheckMinutes);
-    EXPECT_EQ(dlg.m_bPlaySound, 1);
+    Dlg::Server(dlg) = "changed";
+    Dlg::CheckMinutes(dlg) = 77;
+    Dlg::LoadSettings(dlg);
+    EXPECT_EQ(Dlg::Server(dlg), settings::kDefaultServer);
+    EXPECT_EQ(Dlg::User(dlg), settings::kDefaultUser);
+    EXPECT_EQ(Dlg::Password(dlg), "");
+    EXPECT_EQ(Dlg::CheckMinutes(dlg), settings::kDefaultCheckMinutes);
+    EXPECT_EQ(Dlg::PlaySound(dlg), 1);
     ASSERT_NE(fake::Section(kAccount), nullptr);
     EXPECT_TRUE(fake::Section(kAccount)->empty());
 }
@@ -57,20 +60,20 @@ TEST_F(WindowStore, StoredValuesReachTheMembersAndGoBackInOrder) {
     fake::Store(kAccount, "PlaySound", {Type::Number, {7, 0, 0, 0}});
 
     CMailCheckDlg dlg;
-    dlg.LoadSettings();
-    EXPECT_EQ(dlg.m_strServer, "") << "present and empty";
-    EXPECT_EQ(dlg.m_strUser, "jdoe");
-    EXPECT_EQ(dlg.m_strPassword, "OLD PASS");
-    EXPECT_EQ(dlg.m_nCheckMinutes, -1);
-    EXPECT_EQ(dlg.m_bPlaySound, 1);
-    EXPECT_EQ(dlg.m_bShowSenders, 1) << "a store of an earlier version lacks it: on";
-    EXPECT_EQ(dlg.m_strOpenMailWith, "") << "a store of an earlier version: the desktop's default";
+    Dlg::LoadSettings(dlg);
+    EXPECT_EQ(Dlg::Server(dlg), "") << "present and empty";
+    EXPECT_EQ(Dlg::User(dlg), "jdoe");
+    EXPECT_EQ(Dlg::Password(dlg), "OLD PASS");
+    EXPECT_EQ(Dlg::CheckMinutes(dlg), -1);
+    EXPECT_EQ(Dlg::PlaySound(dlg), 1);
+    EXPECT_EQ(Dlg::ShowSenders(dlg), 1) << "a store of an earlier version lacks it: on";
+    EXPECT_EQ(Dlg::OpenMailWith(dlg), "") << "a store of an earlier version: the desktop's default";
 
-    dlg.m_nCheckMinutes = 12;
-    dlg.m_bShowSenders = 0;
-    dlg.m_strOpenMailWith = "mailer --inbox";
+    Dlg::CheckMinutes(dlg) = 12;
+    Dlg::ShowSenders(dlg) = 0;
+    Dlg::OpenMailWith(dlg) = "mailer --inbox";
     fake::Events().clear();
-    dlg.SaveSettings();
+    Dlg::SaveSettings(dlg);
     const auto writes =
         fake::Shown({"WriteProfileString", "WriteProfileInt", "WriteProfileBinary"});
     ASSERT_EQ(writes.size(), 7u);
@@ -81,9 +84,9 @@ TEST_F(WindowStore, StoredValuesReachTheMembersAndGoBackInOrder) {
     EXPECT_EQ(writes[4], "WriteProfileInt(Account, PlaySound, 1)");
     EXPECT_EQ(writes[5], "WriteProfileInt(Account, ShowSenders, 0)");
     EXPECT_EQ(writes[6], R"(WriteProfileString(Account, OpenMailWith, "mailer --inbox"))");
-    dlg.m_strOpenMailWith.Empty();
-    dlg.LoadSettings();
-    EXPECT_EQ(dlg.m_strOpenMailWith, "mailer --inbox");
+    Dlg::OpenMailWith(dlg).Empty();
+    Dlg::LoadSettings(dlg);
+    EXPECT_EQ(Dlg::OpenMailWith(dlg), "mailer --inbox");
     EXPECT_EQ(fake::Section(kAccount)->at("Password").type, Type::Binary);
 }
 
