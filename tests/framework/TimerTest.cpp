@@ -17,6 +17,7 @@ using namespace afx;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using testsupport::PumpFor;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -90,7 +91,8 @@ TEST(TimerBackend, AtMostOneTickWaitsWhileTheThreadIsBusy) {
     TickWindow window;
     window.SetTimer(1, 100, nullptr);
     afx::Sleep(650); // six periods pass with nothing handled
-    PumpFor(milliseconds(40));
+    // The batch that brings the first tick would bring the missed ones with it.
+    ASSERT_TRUE(PumpUntil([&] { return window.Count(1) >= 1; }, milliseconds(1000)));
     EXPECT_EQ(window.Count(1), 1);
     PumpFor(milliseconds(300));
     EXPECT_LE(window.Count(1), 5) << "the missed periods are not made up";
