@@ -9,10 +9,6 @@
 #include <functional>
 #include <vector>
 
-#ifndef _WIN32
-#include <QApplication>
-#endif
-
 using namespace afx;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -150,11 +146,3 @@ TEST(TimerBackend, TimersEndWithTheirWindow) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-#ifndef _WIN32
-    QApplication app(argc, argv);
-#endif
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -14,10 +14,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
-#include <QApplication>
-#endif
-
 using namespace afx;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -129,11 +125,3 @@ TEST(Worker, AMessageForAWindowThatIsGoneGoesNowhere) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-#ifndef _WIN32
-    QApplication app(argc, argv);
-#endif
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

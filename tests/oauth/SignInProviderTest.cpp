@@ -26,10 +26,6 @@
 #include <string>
 #include <thread>
 
-#ifndef _WIN32
-#include <QApplication>
-#endif
-
 using namespace oauth;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -311,11 +307,3 @@ TEST(Https, TrustsNoAuthorityButTheSystemsUnlessGivenOne) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-#ifndef _WIN32
-    QApplication app(argc, argv);
-#endif
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

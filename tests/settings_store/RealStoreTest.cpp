@@ -3,6 +3,7 @@
 #include "settings/Defaults.h"
 #include "settings/SettingsStore.h"
 #include "tests/settings_store/PlatformSupport.h"
+#include "tests/settings_store/RecordSupport.h"
 #include "tests/settings_store/Support.h"
 
 #include "framework/App.h"
@@ -32,6 +33,7 @@ using afx::BYTE;
 using afx::ProfileValue;
 using settings::Record;
 using store_test::Bytes;
+using store_test::ExpectDefaults;
 using Type = ProfileValue::Type;
 
 #ifndef _WIN32
@@ -42,15 +44,6 @@ std::string ReadFile(const fs::path& path) {
     return bytes.str();
 }
 #endif
-
-void ExpectDefaults(const Record& record) {
-    EXPECT_EQ(record.strServer, settings::kDefaultServer);
-    EXPECT_EQ(record.strUser, settings::kDefaultUser);
-    EXPECT_EQ(record.strPassword, "");
-    EXPECT_EQ(record.nCheckMinutes, settings::kDefaultCheckMinutes);
-    EXPECT_EQ(record.bPlaySound, settings::kDefaultPlaySound);
-    EXPECT_EQ(record.bShowSenders, settings::kDefaultShowSenders);
-}
 
 class RealStore : public testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "tests/fakes/FakeApp.h"
 #include "tests/fakes/FakeMessageBox.h"
 #include "tests/fakes/FakeProtect.h"
+#include "tests/settings_store/RecordSupport.h"
 #include "tests/settings_store/Support.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ using afx::BYTE;
 using afx::ProfileValue;
 using settings::Record;
 using store_test::Bytes;
+using store_test::ExpectDefaults;
 using Type = ProfileValue::Type;
 
 constexpr const char* kAccount = "Halvenox\\Mobrik\\Account";
@@ -48,15 +50,6 @@ ProfileValue ProtectedAs(const std::string& user, std::string_view password,
     const auto block = afx::Protect(Bytes(password), entry);
     fake::Protection().user = current;
     return Binary(*block);
-}
-
-void ExpectDefaults(const Record& record) {
-    EXPECT_EQ(record.strServer, settings::kDefaultServer);
-    EXPECT_EQ(record.strUser, settings::kDefaultUser);
-    EXPECT_EQ(record.strPassword, "");
-    EXPECT_EQ(record.nCheckMinutes, settings::kDefaultCheckMinutes);
-    EXPECT_EQ(record.bPlaySound, settings::kDefaultPlaySound);
-    EXPECT_EQ(record.bShowSenders, settings::kDefaultShowSenders);
 }
 
 class StoreOnFake : public testing::Test {
