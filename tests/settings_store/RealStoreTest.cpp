@@ -127,13 +127,7 @@ TEST_F(RealStore, SavedValuesLoadBackWithTheirTypes) {
     const std::string server = std::string(3000, 'm') + ".example.net";
     const Record record{server.c_str(), "jdoe", "Tr0ub4dor&3 \xC3\xA4", 12, 0, 0};
     Save(record);
-    const Record loaded = Load();
-    EXPECT_EQ(loaded.strServer, record.strServer);
-    EXPECT_EQ(loaded.strUser, record.strUser);
-    EXPECT_EQ(loaded.strPassword, record.strPassword);
-    EXPECT_EQ(loaded.nCheckMinutes, 12);
-    EXPECT_EQ(loaded.bPlaySound, 0);
-    EXPECT_EQ(loaded.bShowSenders, 0);
+    store_test::ExpectSameRecord(Load(), record);
     EXPECT_EQ(Stored("Url").type, Type::Text);
     EXPECT_EQ(Stored("Username").type, Type::Text);
     EXPECT_EQ(Stored("Password").type, Type::Binary);

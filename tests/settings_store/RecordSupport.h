@@ -18,4 +18,14 @@ inline void ExpectDefaults(const settings::Record& record) {
     EXPECT_EQ(record.bShowSenders, settings::kDefaultShowSenders);
 }
 
+// A record as it was saved, value for value.
+inline void ExpectSameRecord(const settings::Record& loaded, const settings::Record& saved) {
+    EXPECT_EQ(loaded.strServer, saved.strServer);
+    EXPECT_EQ(loaded.strUser, saved.strUser);
+    EXPECT_EQ(loaded.strPassword, saved.strPassword);
+    EXPECT_EQ(loaded.nCheckMinutes, saved.nCheckMinutes);
+    EXPECT_EQ(loaded.bPlaySound, saved.bPlaySound);
+    EXPECT_EQ(loaded.bShowSenders, saved.bShowSenders);
+}
+
 } // namespace store_test

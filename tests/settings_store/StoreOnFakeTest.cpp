@@ -254,13 +254,7 @@ TEST_F(StoreOnFake, SavingWritesTheFiveValuesInOrderAndLoadsBack) {
                             "WriteProfileInt(Account, PlaySound, 0)",
                             "WriteProfileInt(Account, ShowSenders, 0)",
                         }));
-    const Record loaded = Load();
-    EXPECT_EQ(loaded.strServer, record.strServer);
-    EXPECT_EQ(loaded.strUser, record.strUser);
-    EXPECT_EQ(loaded.strPassword, record.strPassword);
-    EXPECT_EQ(loaded.nCheckMinutes, 12);
-    EXPECT_EQ(loaded.bPlaySound, 0);
-    EXPECT_EQ(loaded.bShowSenders, 0);
+    store_test::ExpectSameRecord(Load(), record);
 }
 
 TEST_F(StoreOnFake, AFailingWriteDoesNotStopTheOthers) {
