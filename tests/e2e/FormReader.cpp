@@ -5,7 +5,11 @@
 //    "foreground_title": "...", "focus": "server" (or the control's id, or null),
 //    "fields": {"minutes": "5", "server": "...", "user": "...", "password": "..."},
 //    "play_sound": true, "show_senders": true, "balloons": ["1 new message(s) on 127.0.0.1"],
-//    "menus": [[x, y, width, height]]}
+//    "menus": [[x, y, width, height]],
+//    "sign_in": {"text": "Sign &in...", "visible": true, "enabled": true},
+//    "texts": ["Server:", ...]}
+// "texts" are the window's static texts shown, in its order (a box's message among
+// them).
 // --serve: one such line for each line read from standard input (the line, when not
 // empty, names the window), until the input ends; a test keeps one running instead
 // of starting Wine for every look. The line "!resume" instead posts the window
@@ -46,6 +50,8 @@ const char* NameOf(int id) {
         return "show_senders";
     case res::IDC_HIDE_AND_CHECK:
         return "hide_and_check";
+    case res::IDC_SIGN_IN:
+        return "sign_in";
     case res::IDC_MINUTES_SPIN:
         return "minutes_spin";
     case IDCANCEL:
@@ -113,6 +119,19 @@ BOOL CALLBACK AddMenu(HWND window, LPARAM rects) {
     return TRUE;
 }
 
+BOOL CALLBACK AddStaticText(HWND control, LPARAM texts) {
+    char name[64] = {};
+    GetClassNameA(control, name, sizeof name);
+    if (lstrcmpiA(name, "Static") == 0 && IsWindowVisible(control)) {
+        const std::string text = TextOf(control);
+        if (!text.empty()) {
+            std::string& list = *reinterpret_cast<std::string*>(texts);
+            list += (list.empty() ? "" : ", ") + Json(text);
+        }
+    }
+    return TRUE;
+}
+
 std::string Read(const std::string& title) {
     HWND foreground = GetForegroundWindow();
     std::string line = "{\"foreground_title\": " + Json(foreground ? TextOf(foreground) : "");
@@ -169,7 +188,14 @@ std::string Read(const std::string& title) {
         const LRESULT state = SendMessageA(box, BM_GETCHECK, 0, 0);
         line += std::string(", \"show_senders\": ") + (state == BST_CHECKED ? "true" : "false");
     }
-    return line + "}";
+    if (HWND button = GetDlgItem(window, res::IDC_SIGN_IN)) {
+        line += ", \"sign_in\": {\"text\": " + Json(TextOf(button)) +
+                ", \"visible\": " + (IsWindowVisible(button) ? "true" : "false") +
+                ", \"enabled\": " + (IsWindowEnabled(button) ? "true" : "false") + "}";
+    }
+    std::string texts;
+    EnumChildWindows(window, AddStaticText, reinterpret_cast<LPARAM>(&texts));
+    return line + ", \"texts\": [" + texts + "]}";
 }
 
 } // namespace

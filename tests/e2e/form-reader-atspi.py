@@ -7,11 +7,14 @@ form of the Windows build's reader (FormReader.cpp):
     {"window": "mobrik:3" or null, "visible": true, "foreground": true,
      "foreground_title": "...", "focus": "server" or null,
      "fields": {"minutes": "5", "server": "...", "user": "...", "password": "..."},
-     "play_sound": true, "show_senders": true}
+     "play_sound": true, "show_senders": true,
+     "sign_in": {"text": "Sign in…", "visible": true, "enabled": true},
+     "texts": ["Server:", ...]}
 
 The fields are the form's text fields in their order, the password field the one
 of role "password text" (shown as a mask as long as the password); the buttons
-are told by their texts. --serve: one line
+are told by their texts (the sign-in button by each text it shows); "texts" are
+the labels shown, in the window's order (a box's message among them). --serve: one line
 for each line read (a line that is not empty names the window), until the input
 ends. Runs with Debian's Python, which has the GObject bindings of AT-SPI.
 """
@@ -26,6 +29,8 @@ from gi.repository import Atspi  # noqa: E402
 
 TEXT_FIELDS = ("minutes", "server", "user")
 BUTTONS = {"Hide and Check": "hide_and_check", "Exit": "exit"}
+# The sign-in button's texts: to sign in, during the wait, to sign out (English, German).
+SIGN_IN_TEXTS = ("Sign in…", "Cancel", "Sign out", "Anmelden…", "Abbrechen", "Abmelden")
 CHECK_BOXES = {"Play Sound on new Email(s)": "play_sound", "Show senders and subjects": "show_senders"}
 
 
@@ -83,7 +88,7 @@ def read(title):
     result["window"] = f"{app.get_name()}:{app.get_process_id()}"
     result["visible"] = has(window, Atspi.StateType.SHOWING)
     result["foreground"] = has(window, Atspi.StateType.ACTIVE)
-    fields, focus, play_sound = {}, None, None
+    fields, focus, play_sound, texts_shown = {}, None, None, []
     texts = iter(TEXT_FIELDS)
     for node in descendants(window):
         role = node.get_role()
@@ -103,13 +108,22 @@ def read(title):
             else:
                 result[name] = has(node, Atspi.StateType.CHECKED)
         elif role == Atspi.Role.PUSH_BUTTON:
-            name = BUTTONS.get(node.get_name().replace("&", ""))
+            label = node.get_name().replace("&", "")
+            name = BUTTONS.get(label)
+            if label in SIGN_IN_TEXTS:
+                name = "sign_in"
+                # A hidden button may still be in the tree, shown as not showing.
+                result[name] = {"text": label, "visible": has(node, Atspi.StateType.SHOWING),
+                                "enabled": has(node, Atspi.StateType.ENABLED)}
+        elif role == Atspi.Role.LABEL and has(node, Atspi.StateType.SHOWING):
+            texts_shown.append(node.get_name() or text_of(node))
         # A hidden widget whose focus proxy has the focus says it has it too.
         if focus is None and has(node, Atspi.StateType.FOCUSED) and \
                 has(node, Atspi.StateType.SHOWING):
             focus = name or node.get_role_name()
     result["focus"] = focus
     result["fields"] = fields
+    result["texts"] = texts_shown
     if play_sound is not None:
         result["play_sound"] = play_sound
     return result

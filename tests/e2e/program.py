@@ -31,14 +31,20 @@ class Program:
             reader = ["/usr/bin/python3", os.path.join(HERE, "form-reader-atspi.py"), "--serve"]
         self.reader = FormReader(reader, env)
 
-    def start(self, *options, window=True):
-        """Starts the program; with window, waits for its window and activates it."""
+    def start(self, *options, window=True, output=None):
+        """Starts the program; with window, waits for its window and activates it.
+        output: a file that gets what the program writes (stdout and stderr)."""
         command = [self.args.program, *options]
         if self.args.build == "wine":
             command = ["wine", *command]
         self.started = time.monotonic()
-        self.process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        written = open(output, "ab") if output else subprocess.DEVNULL
+        try:
+            self.process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+                                            stdout=written, stderr=written)
+        finally:
+            if output:
+                written.close()
         if not window:
             return
         self.window = wait_for("the main window", self.find_window, 60, 0.2)
