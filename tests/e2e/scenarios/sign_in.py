@@ -1,12 +1,12 @@
 """sign-in: a Microsoft account signed in from the form and checked with it, through
 the program's own provider endpoints: the test's hosts file sends
 outlook.office365.com and login.microsoftonline.com to this loopback, where the
-stand-in provider (443) and a TLS relay to the Dovecot mailbox (995) show
-certificates of authorities that only the test's world trusts
-(with-trusted-root.sh), and a link with a default route makes the machine online.
-The store holds the user's own client id for Microsoft,
-written before the start as a user who registered one would; the desktop's browser
-is the stand-in browser (the default handler of https links, and $BROWSER).
+stand-in provider (443) and a TLS relay to the Dovecot mailbox (995) show the
+provider's certificate for both names, by an authority that only the test's world
+trusts (with-trusted-root.sh); a link with a default route makes the machine
+online. The store holds the user's own client id for Microsoft, written before the
+start as a user who registered one would; the desktop's browser is the stand-in
+browser (the default handler of https links, and $BROWSER).
 
 Typed: the server outlook.office365.com, the mailbox's user name, no password. The
 "Sign in…" button shows (it is hidden for the default server); a click on it
@@ -100,7 +100,8 @@ def token_requests():
 
 def refreshes():
     """The refreshes that the provider granted."""
-    return [line for line in token_requests() if line.startswith("token grant=refresh_token login=")]
+    granted = "token grant=refresh_token login="
+    return [line for line in token_requests() if line.startswith(granted)]
 
 
 def xoauth2_logins():
@@ -277,7 +278,7 @@ def run_sign_in(ctx, folder, started):
     check(stored.get("SignInProvider") == ("text", PROVIDER) and
           stored.get("SignInAccount") == ("text", USER) and
           stored.get("SignInToken", ("", ""))[0] == "binary",
-          f"the store does not hold the sign-in: { {k: v for k, v in stored.items() if 'SignIn' in k} }")
+          f"the store does not hold the sign-in: {sign_in_entries(stored)}")
     log("  the browser came back to the program's page; the store holds the sign-in, its "
         "token a protected block")
 
@@ -309,9 +310,13 @@ def run_sign_in(ctx, folder, started):
     stored = wait_for("the store to forget the sign-in",
                       lambda: signed_out(read_store(args, env)), 10)[0]
     log(f"  shown again, Sign out forgot the sign-in: the button \"Sign in…\"; the store "
-        f"{ {k: v for k, v in stored.items() if 'SignIn' in k} }")
+        f"{sign_in_entries(stored)}")
     exit_from_tray(ctx, icon)
     check_no_secret(ctx, folder, started, "after Exit")
+
+
+def sign_in_entries(stored):
+    return {name: value for name, value in stored.items() if name.startswith("SignIn")}
 
 
 def signed_out(stored):
