@@ -134,6 +134,12 @@ TEST_F(SignInForm, TheButtonIsOfferedForAKnownProvidersServerAsItIsTyped) {
             Type(window, res::IDC_SERVER, c.server);
             EXPECT_EQ(Control(res::IDC_SIGN_IN).visible, c.offered);
         }
+        // The server's note follows the typing too: a provider's host is reached
+        // over TLS.
+        Type(window, res::IDC_SERVER, "pop.example.org");
+        EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, Text(res::IDS_NOTE_NOT_ENCRYPTED));
+        Type(window, res::IDC_SERVER, "pop.gmail.com");
+        EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, "");
     });
 }
 
