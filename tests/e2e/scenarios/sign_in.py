@@ -13,8 +13,9 @@ Typed: the server outlook.office365.com, the mailbox's user name, no password. T
 signs in, the browser following the provider's page to the program's loopback;
 the form says signed in ("Sign out", "Signed in with Microsoft.") and the store
 holds the sign-in. The provider's access tokens live TOKEN_LIFETIME_S: Hide and
-Check checks with XOAUTH2 (Dovecot's log); a check in a token's first half asks
-the provider nothing, a later one refreshes first; no window comes up meanwhile.
+Check checks with XOAUTH2 (Dovecot's log) and the sign-in's own access token; a
+check in a token's first half asks the provider nothing, a later one refreshes
+first; no window comes up meanwhile.
 Every refresh token revoked at the provider: the next check that needs one shows
 one box "Sign in again"; after it is closed the checks show none, and neither
 connect nor ask the provider. The form shown again still offers "Sign out"; it
@@ -285,14 +286,17 @@ def run_sign_in(ctx, folder, started):
     # Hide and Check from a field: the focus is on the sign-in button, which Enter presses.
     deliver(1)
     program.focus_on("minutes", presses=14)
-    before, logins = connections(), xoauth2_logins()
+    before, logins, granted = connections(), xoauth2_logins(), len(refreshes())
     program.keys("Return")
     hidden_at = time.monotonic()
     wait_for("the window to hide", lambda: not program.visible(), 10)
     watch_check(ctx, icon, hidden_at, "Hide and Check", "new mail", "the first check",
                 before=before)
     wait_for("Dovecot's login with the access token", lambda: xoauth2_logins() > logins, 10)
-    log("  Hide and Check: the check signed in to the mailbox with XOAUTH2 and found the mail")
+    check(len(refreshes()) == granted,
+          f"the first check refreshed the sign-in's fresh token: {refreshes()[granted:]}")
+    log("  Hide and Check: the check signed in to the mailbox with XOAUTH2, with the sign-in's "
+        "own access token, and found the mail")
 
     watch_refreshes(ctx)
     check_no_secret(ctx, folder, started, "signed in")
