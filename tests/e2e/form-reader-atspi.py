@@ -14,9 +14,9 @@ form of the Windows build's reader (FormReader.cpp):
 The fields are the form's text fields in their order, the password field the one
 of role "password text" (shown as a mask as long as the password); the buttons
 are told by their texts (the sign-in button by each text it shows); "texts" are
-the labels shown, in the window's order (a box's message among them). --serve: one line
-for each line read (a line that is not empty names the window), until the input
-ends. Runs with Debian's Python, which has the GObject bindings of AT-SPI.
+the labels shown, in the window's order (a box's message among them). --serve: one
+line for each line read (a line that is not empty names the window), until the
+input ends. Runs with Debian's Python, which has the GObject bindings of AT-SPI.
 """
 
 import json
