@@ -1,6 +1,7 @@
 #include "app/CheckCycle.h"
 
 #include "app/NewMailText.h"
+#include "app/SignInClient.h"
 
 #include "framework/App.h"
 #include "framework/DataExchange.h"
@@ -13,7 +14,6 @@
 #include "mailcheck/Pop3Client.h"
 #include "mailcheck/Providers.h"
 #include "mailcheck/ServerAddress.h"
-#include "oauth/ClientIds.h"
 #include "res/Failures.h"
 #include "res/Resource.h"
 #include "tray/TrayIcon.h"
@@ -159,10 +159,9 @@ void CCheckCycle::TakeReferenceFor(const CString& strServer, const CString& strU
 std::optional<CCheckCycle::SignIn> CCheckCycle::StoredSignInFor(BOOL bMayAsk,
                                                                 BOOL* pPending) const {
     *pPending = FALSE;
-    CServerAddress address;
     const MailProvider* provider = m_signInTestHooks.provider;
-    if (!provider && ParseServerAddress(m_strServer, m_nPort, address))
-        provider = FindMailProvider(address.strHost.View());
+    if (!provider)
+        provider = ProviderOfServer(m_strServer, m_nPort);
     if (!provider)
         return std::nullopt;
     CWinApp* app = AfxGetApp();
@@ -172,21 +171,9 @@ std::optional<CCheckCycle::SignIn> CCheckCycle::StoredSignInFor(BOOL bMayAsk,
         return std::nullopt;
     SignIn signIn;
     signIn.stored = std::move(*stored);
-    oauth::Client& client = signIn.client;
-    client.authorizeUrl = provider->authorizeUrl;
-    client.tokenUrl = provider->tokenUrl;
-    client.scope = provider->scope;
-    const std::string option(provider->clientIdOption);
-    const CString own = settings::LoadClientIdOverride(app, option.c_str());
-    if (!own.IsEmpty()) {
-        client.clientId = own.View();
-    } else {
-        const oauth::ClientIdentity builtIn = oauth::BuiltInClient(option);
-        client.clientId = builtIn.id;
-        client.clientSecret = CString(builtIn.secret);
-    }
+    signIn.client = SignInClientFor(*provider, app);
     // Without an id the provider hears nothing from this build: the password as before.
-    if (client.clientId.empty())
+    if (signIn.client.clientId.empty())
         return std::nullopt;
     return signIn;
 }

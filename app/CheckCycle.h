@@ -104,6 +104,8 @@ public:
     // for a new one.
     afx::BOOL HasSignIn() const { return m_signIn ? afx::TRUE : afx::FALSE; }
     afx::BOOL IsSignInRefused() const { return m_bSignInRefused; }
+    // Signed out: checks use the password from now on.
+    void DropSignIn() { TakeSignIn(std::nullopt); }
 
     // Tests only: the program never sets them, and its form offers no way to. The
     // provider whatever the server field names (its name matched against the stored

@@ -23,7 +23,9 @@ namespace app {
 struct MailCheckDlgRoutes {
     struct Route {
         UINT message;
-        UINT command; // for WM_COMMAND: the command id; otherwise unused
+        // For WM_COMMAND: the command id, or a control's notification (its id and code,
+        // MAKEWPARAM); otherwise unused.
+        UINT command;
         LRESULT (*handle)(CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam);
     };
     static const Route kRoutes[];
@@ -94,20 +96,43 @@ constexpr MailCheckDlgRoutes::Route MailCheckDlgRoutes::kRoutes[] = {
          dlg.OnTlsProbeDone(wParam);
          return 0;
      }},
+    {WM_COMMAND, res::IDC_SIGN_IN,
+     [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
+         dlg.OnSignIn();
+         return 0;
+     }},
+    // The sign-in button follows the server and user fields as they are typed.
+    {WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDC_SERVER), EN_CHANGE),
+     [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
+         dlg.ShowSignIn();
+         return 0;
+     }},
+    {WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDC_USER), EN_CHANGE),
+     [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
+         dlg.ShowSignIn();
+         return 0;
+     }},
+    {res::WM_SIGN_IN_DONE, 0,
+     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM) -> LRESULT {
+         dlg.OnSignInDone(wParam);
+         return 0;
+     }},
     {res::WM_TRAY_NOTIFY, 0,
      [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
          return dlg.OnTrayNotify(wParam, lParam);
      }},
     {res::WM_INSTANCE_REQUEST, 0,
-     [](CMailCheckDlg& dlg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-         return dlg.OnInstanceRequest(wParam, lParam);
-     }},
+     [](CMailCheckDlg& dlg, WPARAM wParam,
+        LPARAM lParam) -> LRESULT { return dlg.OnInstanceRequest(wParam, lParam); }},
 };
 
 namespace {
 
-// A command from a menu, an accelerator or a button click: notification codes 0 and 1.
+// A command from a menu, an accelerator or a button click (notification codes 0 and
+// 1), or the one notification a route names.
 bool IsCommand(WPARAM wParam, UINT command) {
+    if (HIWORD(command) != 0)
+        return static_cast<UINT>(wParam) == command;
     return LOWORD(wParam) == command && HIWORD(wParam) <= 1;
 }
 

@@ -2,13 +2,17 @@
 // and the check cycle. Its members are defined in app/, one file per behaviour:
 // MailCheckDlg.cpp (construction, initialisation, routing), _Exchange.cpp,
 // _LoadSaveSettings.cpp, _Notes.cpp, _Exit.cpp, _CheckCycle.cpp (Hide and Check, and the
-// routing to the check cycle, app/CheckCycle.h), _StartInTray.cpp, _OpenMail.cpp.
+// routing to the check cycle, app/CheckCycle.h), _StartInTray.cpp, _OpenMail.cpp,
+// _SignIn.cpp.
 #pragma once
 
 #include "app/CheckCycle.h"
 #include "app/TlsProbe.h"
 #include "framework/Dialog.h"
+#include "oauth/SignIn.h"
 #include "tray/TrayIcon.h"
+
+struct MailProvider;
 
 namespace app {
 
@@ -73,6 +77,18 @@ private:
     // WM_TLS_PROBE_DONE: the probe's word, and the note it changes.
     void OnTlsProbeDone(afx::WPARAM wParam);
 
+    // The sign-in button and the password's note, for what the server and user fields
+    // hold now (as they are typed): offered for a known provider's server; Cancel
+    // while a sign-in waits; Sign out once the store holds one for the account.
+    void ShowSignIn();
+    // The button: signs in (the browser opens; the window goes on), cancels, or signs
+    // out (the store forgets the sign-in; checks use the password).
+    void OnSignIn();
+    // WM_SIGN_IN_DONE: the sign-in stored, or one box saying why not.
+    void OnSignInDone(afx::WPARAM wParam);
+    // The store holds a sign-in at the provider for the user name.
+    afx::BOOL IsSignedIn(const MailProvider& provider, const afx::CString& strUser) const;
+
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.
     void HideIntoTray();
@@ -97,6 +113,12 @@ private:
     // The stored password could not be opened at the start for a reason that may
     // pass (a locked keyring): until the user types one, it is kept as stored.
     afx::BOOL m_bPasswordPending = afx::FALSE;
+
+    oauth::CSignIn m_signIn;
+    // A sign-in waits for the browser: at this provider, for this user name.
+    afx::BOOL m_bSigningIn = afx::FALSE;
+    const MailProvider* m_pSignInProvider = nullptr;
+    afx::CString m_strSignInUser;
 };
 
 } // namespace app

@@ -1,7 +1,8 @@
 // CMailCheckDlg::ShowNotes: what the form's fields hold that the fields cannot show
 // themselves: a server reached without TLS (and the address that reaches it with
 // TLS, where the probe found one), and a stored password that the keyring, locked at
-// the start, holds back until Hide and Check.
+// the start, holds back until Hide and Check (with the sign-in's note:
+// MailCheckDlg_SignIn.cpp).
 #include "app/MailCheckDlg.h"
 
 #include "framework/DataExchange.h"
@@ -49,11 +50,8 @@ void CMailCheckDlg::ShowNotes() {
             server.LoadString(res::IDS_NOTE_NOT_ENCRYPTED);
     }
     SetDlgItemText(res::IDC_SERVER_NOTE, server);
-
-    CString password;
-    if (m_bPasswordPending && m_strPassword.IsEmpty())
-        password.LoadString(res::IDS_NOTE_PASSWORD_LOCKED);
-    SetDlgItemText(res::IDC_PASSWORD_NOTE, password);
+    // The password's note tells of the keyring and of the sign-in.
+    ShowSignIn();
 }
 
 void CMailCheckDlg::ProbeSecureServer() {

@@ -16,6 +16,8 @@ class CDataExchange;
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
 constexpr WORD BN_CLICKED = 0;
+// An edit control's text has changed (by the user or the program), sent after it.
+constexpr WORD EN_CHANGE = 0x0300;
 
 class CDialog : public CWnd {
 public:
@@ -52,6 +54,12 @@ public:
     BOOL SetDlgItemText(int nID, LPCTSTR lpszString);
     UINT IsDlgButtonChecked(int nIDButton) const;
     BOOL CheckDlgButton(int nIDButton, UINT nCheck);
+    // Shows or hides a control; enables or disables it (a disabled control takes no
+    // input and is skipped by Tab).
+    BOOL ShowDlgItem(int nID, BOOL bShow);
+    BOOL EnableDlgItem(int nID, BOOL bEnable);
+    BOOL IsDlgItemVisible(int nID) const;
+    BOOL IsDlgItemEnabled(int nID) const;
     // Gives the control the keyboard focus, as the Tab key would.
     BOOL GotoDlgCtrl(int nID);
     // Selects the characters from nStartChar up to nEndChar of an edit control;

@@ -16,6 +16,9 @@ struct MailProvider {
     std::string_view authorizeUrl;
     std::string_view tokenUrl;
     std::string_view scope;
+    // More of the authorize URL's query that the provider needs to hand out a refresh
+    // token, already encoded; empty where none.
+    std::string_view authorizeExtra;
     // The name of the build's option, and of the store's value, that gives the
     // program's client id at this provider.
     std::string_view clientIdOption;

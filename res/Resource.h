@@ -60,12 +60,40 @@ constexpr unsigned IDS_OPEN_MAIL_WITH = 231;
 // The notification's action that opens the mail, where the service shows actions.
 constexpr unsigned IDS_OPEN_MAIL_ACTION = 232;
 
+// The form's sign-in at a mail provider: the button beside the password field, as it
+// offers to sign in, to cancel the wait, or to sign out.
+constexpr unsigned IDS_SIGN_IN = 233;
+constexpr unsigned IDS_SIGN_IN_CANCEL = 234;
+constexpr unsigned IDS_SIGN_OUT = 235;
+
 // The form's notes: under the server field, a server reached without TLS (%1: the
 // host, for the address that reaches it with TLS); under the password field, a
 // stored password that the locked keyring holds back.
 constexpr unsigned IDS_NOTE_NOT_ENCRYPTED = 220;
 constexpr unsigned IDS_NOTE_NOT_ENCRYPTED_OFFER = 221;
 constexpr unsigned IDS_NOTE_PASSWORD_LOCKED = 222;
+// Under the password field, the sign-in (%1: the provider's name): signed in; waiting
+// for the browser; this build and this user have no client id there.
+constexpr unsigned IDS_NOTE_SIGNED_IN = 223;
+constexpr unsigned IDS_NOTE_SIGNING_IN = 224;
+constexpr unsigned IDS_NOTE_NO_CLIENT_ID = 225;
+
+// The box of a sign-in that did not end signed in (%1: the provider's name): its
+// caption; declined; not finished in time; the provider's error (%2: its code, or
+// the failure's own words); no browser opened; the store could not keep it.
+constexpr unsigned IDS_SIGN_IN_FAILED_CAPTION = 240;
+constexpr unsigned IDS_SIGN_IN_DECLINED = 241;
+constexpr unsigned IDS_SIGN_IN_TIMED_OUT = 242;
+constexpr unsigned IDS_SIGN_IN_PROVIDER_ERROR = 243;
+constexpr unsigned IDS_SIGN_IN_NO_BROWSER = 244;
+constexpr unsigned IDS_SIGN_IN_NOT_STORED = 245;
+// What %2 of IDS_SIGN_IN_PROVIDER_ERROR says where the provider named no error: the
+// token endpoint unreachable, its certificate refused, its server failing, its answer
+// no token.
+constexpr unsigned IDS_SIGN_IN_UNREACHABLE = 246;
+constexpr unsigned IDS_SIGN_IN_CERTIFICATE = 247;
+constexpr unsigned IDS_SIGN_IN_SERVER_ERROR = 248;
+constexpr unsigned IDS_SIGN_IN_BAD_RESPONSE = 249;
 
 // The POP3 client's failure texts (mailcheck/Pop3Client.h), each line of its
 // GetError(), one for each Pop3Failure and each reason, and the check's own with a
@@ -114,6 +142,8 @@ constexpr int IDC_SERVER_NOTE = 1009;
 constexpr int IDC_PASSWORD_NOTE = 1010;
 constexpr int IDC_SHOW_SENDERS = 1020;
 constexpr int IDC_OPEN_MAIL_WITH = 1011;
+// Beside the password: sign in at the server's mail provider, cancel, or sign out.
+constexpr int IDC_SIGN_IN = 1012;
 constexpr int IDC_STATIC = -1;
 
 // The tray icon's callback message (the platform's WM_USER plus 10)

@@ -48,6 +48,9 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_OPEN_MAIL, "E-&Mail " RES_OUML "ffnen"},
     {IDS_OPEN_MAIL_WITH, "E-Mail " RES_OUML "ffnen &mit:"},
     {IDS_OPEN_MAIL_ACTION, "E-Mail " RES_OUML "ffnen"},
+    {IDS_SIGN_IN, "Anme&lden" RES_HELLIP},
+    {IDS_SIGN_IN_CANCEL, "Abbrechen"},
+    {IDS_SIGN_OUT, "Abme&lden"},
 
     {IDS_NOTE_NOT_ENCRYPTED,
      "Unverschl" RES_UUML "sselt: Das Passwort geht im Klartext durchs Netz."},
@@ -57,6 +60,28 @@ inline constexpr StringEntry kGermanStrings[] = {
     {IDS_NOTE_PASSWORD_LOCKED,
      "Ein Passwort ist gespeichert, aber der Schl" RES_UUML "sselbund ist gesperrt. Verbergen "
      "und pr" RES_UUML "fen entsperrt ihn."},
+    {IDS_NOTE_SIGNED_IN,
+     "Bei %1 angemeldet. Die Pr" RES_UUML "fungen nutzen die Anmeldung, nicht das Passwort."},
+    {IDS_NOTE_SIGNING_IN, "Warte auf die Anmeldung bei %1 im Browser" RES_HELLIP},
+    {IDS_NOTE_NO_CLIENT_ID,
+     "Dieser Build hat keine Client-ID f" RES_UUML "r die Anmeldung bei %1; ein Passwort "
+     "(App-Passwort) geht weiterhin."},
+
+    {IDS_SIGN_IN_FAILED_CAPTION, "'Mobrik?' Anmeldung"},
+    {IDS_SIGN_IN_DECLINED, "Die Anmeldung bei %1 wurde abgelehnt. Nichts wurde gespeichert."},
+    {IDS_SIGN_IN_TIMED_OUT,
+     "Die Anmeldung bei %1 wurde nicht binnen 5 Minuten abgeschlossen. Nichts wurde "
+     "gespeichert."},
+    {IDS_SIGN_IN_PROVIDER_ERROR, "%1 hat Sie nicht angemeldet: %2. Nichts wurde gespeichert."},
+    {IDS_SIGN_IN_NO_BROWSER,
+     "F" RES_UUML "r die Anmeldung bei %1 lie" RES_SZLIG " sich kein Browser " RES_OUML "ffnen."},
+    {IDS_SIGN_IN_NOT_STORED, "Sie sind bei %1 angemeldet, aber die Anmeldung lie" RES_SZLIG
+                             " sich nicht sicher speichern und wurde darum nicht behalten."},
+    {IDS_SIGN_IN_UNREACHABLE, "sein Anmeldedienst war nicht erreichbar"},
+    {IDS_SIGN_IN_CERTIFICATE,
+     "das Zertifikat seines Anmeldedienstes hat die Pr" RES_UUML "fung nicht bestanden"},
+    {IDS_SIGN_IN_SERVER_ERROR, "sein Anmeldedienst hat einen Fehler gemeldet"},
+    {IDS_SIGN_IN_BAD_RESPONSE, "sein Anmeldedienst gab eine Antwort, die keine Anmeldung ist"},
 
     {IDS_FAILURE_STEP_FIRST + 0, "Der Server hat die Verbindung nicht angenommen"},
     {IDS_FAILURE_STEP_FIRST + 1, "Ung" RES_UUML "ltiger Benutzername"},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/Resource.h"
+#include "res/Charset.h"
 #include "res/Copyright.h"
 #include "res/Resource.h"
 #include "res/StringEntry.h"
@@ -46,6 +47,9 @@ inline constexpr StringEntry kEnglishStrings[] = {
     {IDS_OPEN_MAIL, "Open &Mail"},
     {IDS_OPEN_MAIL_WITH, "Open mail &with:"},
     {IDS_OPEN_MAIL_ACTION, "Open mail"},
+    {IDS_SIGN_IN, "Sign &in" RES_HELLIP},
+    {IDS_SIGN_IN_CANCEL, "Cancel"},
+    {IDS_SIGN_OUT, "Sign &out"},
 
     {IDS_NOTE_NOT_ENCRYPTED, "Not encrypted: the password crosses the network in the clear."},
     {IDS_NOTE_NOT_ENCRYPTED_OFFER,
@@ -53,6 +57,25 @@ inline constexpr StringEntry kEnglishStrings[] = {
      "securely"},
     {IDS_NOTE_PASSWORD_LOCKED,
      "A password is stored, but the keyring is locked. Hide and Check unlocks it."},
+    {IDS_NOTE_SIGNED_IN, "Signed in with %1. Checks use the sign-in, not the password."},
+    {IDS_NOTE_SIGNING_IN, "Waiting for the sign-in at %1 in your browser" RES_HELLIP},
+    {IDS_NOTE_NO_CLIENT_ID,
+     "This build has no client id for signing in with %1; a password (app password) still "
+     "works."},
+
+    {IDS_SIGN_IN_FAILED_CAPTION, "'Mobrik?' Sign-in"},
+    {IDS_SIGN_IN_DECLINED, "The sign-in at %1 was declined. Nothing was stored."},
+    {IDS_SIGN_IN_TIMED_OUT,
+     "The sign-in at %1 was not finished within 5 minutes. Nothing was stored."},
+    {IDS_SIGN_IN_PROVIDER_ERROR, "%1 did not sign you in: %2. Nothing was stored."},
+    {IDS_SIGN_IN_NO_BROWSER, "No browser could be opened for the sign-in at %1."},
+    {IDS_SIGN_IN_NOT_STORED,
+     "You are signed in with %1, but the sign-in could not be stored safely, so it was not "
+     "kept."},
+    {IDS_SIGN_IN_UNREACHABLE, "its sign-in service could not be reached"},
+    {IDS_SIGN_IN_CERTIFICATE, "its sign-in service's certificate failed the check"},
+    {IDS_SIGN_IN_SERVER_ERROR, "its sign-in service failed"},
+    {IDS_SIGN_IN_BAD_RESPONSE, "its sign-in service gave an answer that is no sign-in"},
 
     {IDS_FAILURE_STEP_FIRST + 0, "Server didn't connect"},
     {IDS_FAILURE_STEP_FIRST + 1, "Bad user name"},

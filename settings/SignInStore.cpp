@@ -24,9 +24,7 @@ bool IsClientId(std::string_view id) {
 
 } // namespace
 
-std::optional<StoredSignIn> LoadSignIn(CWinApp* app, BOOL bMayAsk, BOOL* pPending) {
-    if (pPending)
-        *pPending = FALSE;
+std::optional<StoredSignIn> PeekSignIn(CWinApp* app) {
     if (!app)
         return std::nullopt;
     StoredSignIn signIn;
@@ -37,6 +35,16 @@ std::optional<StoredSignIn> LoadSignIn(CWinApp* app, BOOL bMayAsk, BOOL* pPendin
     const ProfileValue stored = app->GetProfileValue(kSection, kSignInTokenEntry);
     if (stored.type != Type::Binary || stored.data.empty())
         return std::nullopt;
+    return signIn;
+}
+
+std::optional<StoredSignIn> LoadSignIn(CWinApp* app, BOOL bMayAsk, BOOL* pPending) {
+    if (pPending)
+        *pPending = FALSE;
+    auto signIn = PeekSignIn(app);
+    if (!signIn)
+        return std::nullopt;
+    const ProfileValue stored = app->GetProfileValue(kSection, kSignInTokenEntry);
     UnprotectFailure failure = UnprotectFailure::None;
     auto bytes = Unprotect(stored.data, kSignInTokenEntry, bMayAsk, &failure);
     if (!bytes) {
@@ -44,9 +52,9 @@ std::optional<StoredSignIn> LoadSignIn(CWinApp* app, BOOL bMayAsk, BOOL* pPendin
             *pPending = failure == UnprotectFailure::ForNow ? TRUE : FALSE;
         return std::nullopt;
     }
-    signIn.strRefreshToken = CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    signIn->strRefreshToken = CString(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     SecureWipe(bytes->data(), bytes->size());
-    if (signIn.strRefreshToken.IsEmpty())
+    if (signIn->strRefreshToken.IsEmpty())
         return std::nullopt;
     return signIn;
 }

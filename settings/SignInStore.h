@@ -30,6 +30,10 @@ struct StoredSignIn {
 // opened for now gives nothing, and *pPending says so.
 std::optional<StoredSignIn> LoadSignIn(afx::CWinApp* app, afx::BOOL bMayAsk = afx::FALSE,
                                        afx::BOOL* pPending = nullptr);
+// The provider and account of the stored sign-in, its token left unopened (so no
+// keyring prompt): what the form shows. The token stays empty; nothing where no
+// sign-in is stored.
+std::optional<StoredSignIn> PeekSignIn(afx::CWinApp* app);
 // The three entries; FALSE, with nothing written, when the token cannot be
 // protected (never a readable token), or when a write fails.
 afx::BOOL SaveSignIn(afx::CWinApp* app, const StoredSignIn& signIn);

@@ -210,8 +210,16 @@ QWidget* DialogWindow::CreateControl(const DialogControl& control) {
         if ((control.style & kSsTypeMask) == kSsGrayFrame)
             return CreateGrayFrame(this);
         return CreateStatic(this, control);
-    case ControlClass::Edit:
-        return CreateEdit(this, control);
+    case ControlClass::Edit: {
+        QLineEdit* edit = CreateEdit(this, control);
+        const int id = control.id;
+        // As the platform's edit control notifies its dialog of every change.
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] {
+            afx::SendMessage(m_pDialog->m_hWnd, WM_COMMAND,
+                             MAKEWPARAM(static_cast<WORD>(id), EN_CHANGE), 0);
+        });
+        return edit;
+    }
     case ControlClass::Button: {
         QWidget* button = CreateButton(this, control);
         const int id = control.id;

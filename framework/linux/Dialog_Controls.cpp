@@ -71,6 +71,33 @@ BOOL CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
     return TRUE;
 }
 
+BOOL CDialog::ShowDlgItem(int nID, BOOL bShow) {
+    QWidget* control = ControlOf(m_hWnd, nID);
+    if (!control)
+        return FALSE;
+    control->setVisible(bShow != FALSE);
+    return TRUE;
+}
+
+BOOL CDialog::EnableDlgItem(int nID, BOOL bEnable) {
+    QWidget* control = ControlOf(m_hWnd, nID);
+    if (!control)
+        return FALSE;
+    control->setEnabled(bEnable != FALSE);
+    return TRUE;
+}
+
+BOOL CDialog::IsDlgItemVisible(int nID) const {
+    // As the platform's style bit: set while hidden with the whole window too.
+    const QWidget* control = ControlOf(m_hWnd, nID);
+    return control && !control->isHidden() ? TRUE : FALSE;
+}
+
+BOOL CDialog::IsDlgItemEnabled(int nID) const {
+    const QWidget* control = ControlOf(m_hWnd, nID);
+    return control && control->isEnabled() ? TRUE : FALSE;
+}
+
 BOOL CDialog::GotoDlgCtrl(int nID) {
     QWidget* control = ControlOf(m_hWnd, nID);
     if (!control || control->focusPolicy() == Qt::NoFocus)

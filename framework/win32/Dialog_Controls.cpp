@@ -40,6 +40,32 @@ BOOL CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
     return ::CheckDlgButton(m_hWnd, nIDButton, nCheck);
 }
 
+BOOL CDialog::ShowDlgItem(int nID, BOOL bShow) {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (!control)
+        return FALSE;
+    ::ShowWindow(control, bShow ? SW_SHOWNA : SW_HIDE);
+    return TRUE;
+}
+
+BOOL CDialog::EnableDlgItem(int nID, BOOL bEnable) {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    if (!control)
+        return FALSE;
+    ::EnableWindow(control, bEnable);
+    return TRUE;
+}
+
+BOOL CDialog::IsDlgItemVisible(int nID) const {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    return control && (::GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) ? TRUE : FALSE;
+}
+
+BOOL CDialog::IsDlgItemEnabled(int nID) const {
+    const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
+    return control && ::IsWindowEnabled(control) ? TRUE : FALSE;
+}
+
 BOOL CDialog::GotoDlgCtrl(int nID) {
     const ::HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, nID) : nullptr;
     if (!control)

@@ -33,6 +33,7 @@ inline const MailProvider kStandIn = {"Stand-in",
                                       "https://127.0.0.1:9/authorize",
                                       "https://127.0.0.1:9/token",
                                       "mail offline",
+                                      "",
                                       "MOBRIK_STAND_IN_CLIENT_ID"};
 inline constexpr const char* kUser = "jo@example.org";
 

@@ -146,7 +146,8 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
             QWidget* widget = children[i];
             SCOPED_TRACE(control.text);
             EXPECT_EQ(widget->property(qt::kControlIdProperty).toInt(), control.id);
-            EXPECT_TRUE(widget->isVisible());
+            // Shown as the template says (the sign-in's button waits for a provider).
+            EXPECT_EQ(widget->isVisible(), (control.style & afx::style::kVisible) != 0);
             const QRect expected = Pixels(d, control.x, control.y, control.cx, control.cy);
             if (control.id == res::IDC_MINUTES) {
                 // Its up-down control sits on its right edge, where it narrowed.
@@ -206,7 +207,7 @@ TEST_F(QtDialog, SettingsFormIsBuiltFromItsTemplate) {
             order.push_back(at->property(qt::kControlIdProperty).toInt());
             do
                 at = at->nextInFocusChain();
-            while (!(at->focusPolicy() & Qt::TabFocus) ||
+            while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisible() ||
                    !at->property(qt::kControlIdProperty).isValid());
         }
         EXPECT_EQ(order, (std::vector<int>{res::IDC_MINUTES, res::IDC_SERVER, res::IDC_USER,
@@ -309,6 +310,36 @@ TEST_F(QtDialog, UpDownStepsThroughOneTo3600WithTheUpArrowRaising) {
     };
     Watchdog(dialog);
     EXPECT_EQ(dialog.DoModal(), static_cast<int>(afx::IDOK));
+}
+
+TEST_F(QtDialog, ControlsShowHideAndEnableAndEditsTellEachChange) {
+    TestDialog dialog(res::IDD_MAIN);
+    dialog.whileRunning = [](TestDialog& d) {
+        // A hidden button takes no Tab and no click until the program shows it.
+        EXPECT_FALSE(d.IsDlgItemVisible(res::IDC_SIGN_IN));
+        EXPECT_TRUE(d.ShowDlgItem(res::IDC_SIGN_IN, TRUE));
+        EXPECT_TRUE(Control(d, res::IDC_SIGN_IN)->isVisible());
+        EXPECT_TRUE(d.IsDlgItemVisible(res::IDC_SIGN_IN));
+        EXPECT_TRUE(d.EnableDlgItem(res::IDC_SIGN_IN, FALSE));
+        EXPECT_FALSE(d.IsDlgItemEnabled(res::IDC_SIGN_IN));
+        QTest::mouseClick(Control(d, res::IDC_SIGN_IN), Qt::LeftButton);
+        EXPECT_TRUE(d.EnableDlgItem(res::IDC_SIGN_IN, TRUE));
+        QTest::mouseClick(Control(d, res::IDC_SIGN_IN), Qt::LeftButton);
+        EXPECT_FALSE(d.ShowDlgItem(4711, TRUE)) << "no such control";
+
+        // Typed or set by the program, each change of an edit is told.
+        d.changedEdits.clear();
+        ASSERT_TRUE(d.GotoDlgCtrl(res::IDC_SERVER));
+        QTest::keyClicks(Control(d, res::IDC_SERVER), "ab");
+        d.SetDlgItemText(res::IDC_USER, "jo");
+        EXPECT_EQ(d.changedEdits,
+                  (std::vector<int>{res::IDC_SERVER, res::IDC_SERVER, res::IDC_USER}));
+        d.EndDialog(IDOK);
+    };
+    Watchdog(dialog);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.Commands(), (std::vector<UINT>{static_cast<UINT>(res::IDC_SIGN_IN)}))
+        << "only the enabled button's click";
 }
 
 TEST_F(QtDialog, KeysRouteAsTheDialogManagerDoes) {

@@ -30,6 +30,7 @@ public:
     // Commands that end the run with their own id, as the main window's handlers would.
     std::vector<int> endingCommands;
     std::vector<Received> received; // commands, WM_SYSCOMMAND and WM_CLOSE, in order
+    std::vector<int> changedEdits;  // the edit controls' change notices, by id, in order
     bool initBeforeShow = false;
 
     // The settings form's shape, for exchange on a real form.
@@ -77,6 +78,8 @@ protected:
         const bool command = message == afx::WM_COMMAND && afx::HIWORD(wParam) <= 1;
         if (command || message == afx::WM_SYSCOMMAND || message == afx::WM_CLOSE)
             received.push_back({message, wParam});
+        if (message == afx::WM_COMMAND && afx::HIWORD(wParam) == afx::EN_CHANGE)
+            changedEdits.push_back(afx::LOWORD(wParam));
         if (message == afx::WM_COMMAND) {
             for (int id : endingCommands)
                 if (afx::LOWORD(wParam) == id) {

@@ -191,7 +191,9 @@ TEST_F(Win32Dialog, SettingsFormIsBuiltFromItsTemplate) {
             const DWORD childEx = static_cast<DWORD>(::GetWindowLongA(child, GWL_EXSTYLE));
             EXPECT_EQ(childStyle & control.style, control.style);
             EXPECT_EQ(childEx & control.exStyle, control.exStyle);
-            EXPECT_TRUE(::IsWindowVisible(child));
+            // Shown as the template says (the sign-in's button waits for a provider).
+            EXPECT_EQ(::IsWindowVisible(child) != FALSE,
+                      (control.style & afx::style::kVisible) != 0);
             const ::RECT expected = Pixels(d, control.x, control.y, control.cx, control.cy);
             const ::RECT actual = PlaceOf(window, child);
             if (control.id == res::IDC_MINUTES) {
@@ -314,6 +316,32 @@ TEST_F(Win32Dialog, KeysRouteAsTheDialogManagerDoes) {
         EXPECT_EQ(dialog.DoModal(), c.result);
         EXPECT_EQ(dialog.Commands(), c.commands);
     }
+}
+
+TEST_F(Win32Dialog, ControlsShowHideAndEnableAndEditsTellEachChange) {
+    TestDialog dialog(res::IDD_MAIN);
+    dialog.whileRunning = [](TestDialog& d) {
+        Watchdog(d);
+        EXPECT_FALSE(d.IsDlgItemVisible(res::IDC_SIGN_IN));
+        EXPECT_TRUE(d.ShowDlgItem(res::IDC_SIGN_IN, TRUE));
+        EXPECT_TRUE(::IsWindowVisible(Item(d, res::IDC_SIGN_IN)));
+        EXPECT_TRUE(d.IsDlgItemVisible(res::IDC_SIGN_IN));
+        EXPECT_TRUE(d.EnableDlgItem(res::IDC_SIGN_IN, FALSE));
+        EXPECT_FALSE(d.IsDlgItemEnabled(res::IDC_SIGN_IN));
+        EXPECT_FALSE(::IsWindowEnabled(Item(d, res::IDC_SIGN_IN)));
+        EXPECT_TRUE(d.EnableDlgItem(res::IDC_SIGN_IN, TRUE));
+        EXPECT_TRUE(d.IsDlgItemEnabled(res::IDC_SIGN_IN));
+        EXPECT_FALSE(d.ShowDlgItem(4711, TRUE)) << "no such control";
+
+        d.changedEdits.clear();
+        for (char ch : std::string("ab"))
+            ::SendMessageA(Item(d, res::IDC_SERVER), WM_CHAR, static_cast<WPARAM>(ch), 1);
+        d.SetDlgItemText(res::IDC_USER, "jo");
+        EXPECT_EQ(d.changedEdits,
+                  (std::vector<int>{res::IDC_SERVER, res::IDC_SERVER, res::IDC_USER}));
+        d.EndDialog(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
 }
 
 TEST_F(Win32Dialog, HidingLeavesTheRunGoing) {

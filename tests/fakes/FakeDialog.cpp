@@ -22,8 +22,11 @@ const ResetWithAll kResetDialog(&ResetDialog);
 void CreateControls(UINT nIDTemplate) {
     if (const afx::DialogTemplate* dialogTemplate = afx::FindDialogResource(nIDTemplate))
         for (const auto& control : dialogTemplate->controls)
-            if (control.id != -1)
-                Dialog().controls[control.id] = Control{};
+            if (control.id != -1) {
+                Control made;
+                made.visible = (control.style & afx::style::kVisible) != 0;
+                Dialog().controls[control.id] = made;
+            }
 }
 
 namespace {
@@ -105,6 +108,32 @@ BOOL CDialog::CheckDlgButton(int nIDButton, UINT nCheck) {
     fake::Record("CheckDlgButton", {nIDButton, static_cast<long long>(nCheck)});
     control->check = nCheck;
     return TRUE;
+}
+
+BOOL CDialog::ShowDlgItem(int nID, BOOL bShow) {
+    fake::Control* control = fake::Find(nID);
+    if (!control)
+        return FALSE;
+    control->visible = bShow != FALSE;
+    return TRUE;
+}
+
+BOOL CDialog::EnableDlgItem(int nID, BOOL bEnable) {
+    fake::Control* control = fake::Find(nID);
+    if (!control)
+        return FALSE;
+    control->enabled = bEnable != FALSE;
+    return TRUE;
+}
+
+BOOL CDialog::IsDlgItemVisible(int nID) const {
+    const fake::Control* control = fake::Find(nID);
+    return control && control->visible ? TRUE : FALSE;
+}
+
+BOOL CDialog::IsDlgItemEnabled(int nID) const {
+    const fake::Control* control = fake::Find(nID);
+    return control && control->enabled ? TRUE : FALSE;
 }
 
 BOOL CDialog::GotoDlgCtrl(int nID) {

@@ -18,6 +18,8 @@ struct Control {
     afx::UINT check = afx::BST_UNCHECKED;
     int selStart = 0;
     int selEnd = 0;
+    bool visible = true; // as the template made it, then as the program set it
+    bool enabled = true;
 };
 
 struct DialogState {
@@ -33,7 +35,8 @@ struct DialogState {
 DialogState& Dialog();
 // Forgets every control, the focus and earlier runs.
 void ResetDialog();
-// One empty record for every addressed control of the template in res/.
+// One empty record for every addressed control of the template in res/, shown
+// where the template shows it.
 void CreateControls(afx::UINT nIDTemplate);
 
 } // namespace fake

@@ -1,0 +1,40 @@
+#include "app/SignInClient.h"
+
+#include "mailcheck/Providers.h"
+#include "mailcheck/ServerAddress.h"
+#include "oauth/ClientIds.h"
+#include "settings/SignInStore.h"
+
+#include <string>
+
+using namespace afx;
+
+namespace app {
+
+const MailProvider* ProviderOfServer(const CString& strServer, int nDefaultPort) {
+    CServerAddress address;
+    if (!ParseServerAddress(strServer, nDefaultPort, address))
+        return nullptr;
+    return FindMailProvider(address.strHost.View());
+}
+
+oauth::Client SignInClientFor(const MailProvider& provider, CWinApp* app) {
+    oauth::Client client;
+    client.authorizeUrl = provider.authorizeUrl;
+    client.tokenUrl = provider.tokenUrl;
+    client.scope = provider.scope;
+    client.authorizeExtra = provider.authorizeExtra;
+    const std::string option(provider.clientIdOption);
+    const CString own = settings::LoadClientIdOverride(app, option.c_str());
+    if (!own.IsEmpty()) {
+        // A user's own registration comes without the build's secret.
+        client.clientId = own.View();
+        return client;
+    }
+    const oauth::ClientIdentity builtIn = oauth::BuiltInClient(option);
+    client.clientId = builtIn.id;
+    client.clientSecret = CString(builtIn.secret);
+    return client;
+}
+
+} // namespace app
