@@ -190,6 +190,15 @@ void CCheckCycle::TakeSignIn(std::optional<SignIn> signIn) {
         m_strToldFailure.Empty();
     m_bSignInRefused = FALSE;
     m_signIn = std::move(signIn);
+    if (m_signIn && m_handedOver &&
+        m_handedOver->strRefreshToken == m_signIn->stored.strRefreshToken)
+        m_signIn->accessToken = m_handedOver->accessToken;
+    m_handedOver.reset();
+}
+
+void CCheckCycle::HandOverAccessToken(const CString& strRefreshToken,
+                                      oauth::CAccessToken accessToken) {
+    m_handedOver = HandedOver{strRefreshToken, std::move(accessToken)};
 }
 
 void CCheckCycle::AfterSignIn(const CheckResult& result) {

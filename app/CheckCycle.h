@@ -106,6 +106,10 @@ public:
     afx::BOOL IsSignInRefused() const { return m_bSignInRefused; }
     // Signed out: checks use the password from now on.
     void DropSignIn() { TakeSignIn(std::nullopt); }
+    // A sign-in just made in the form: the access token it brought is used by the
+    // checks of that sign-in (once the store's is taken at Hide and Check), so that
+    // the first check does not refresh it again.
+    void HandOverAccessToken(const afx::CString& strRefreshToken, oauth::CAccessToken accessToken);
 
     // Tests only: the program never sets them, and its form offers no way to. The
     // provider whatever the server field names (its name matched against the stored
@@ -192,6 +196,12 @@ private:
     afx::CString m_strReferenceUser;
     std::optional<SignIn> m_signIn;
     afx::BOOL m_bSignInRefused = afx::FALSE;
+    // The form's latest sign-in: its refresh token (secret) and access token.
+    struct HandedOver {
+        afx::CString strRefreshToken;
+        oauth::CAccessToken accessToken;
+    };
+    std::optional<HandedOver> m_handedOver;
 };
 
 } // namespace app

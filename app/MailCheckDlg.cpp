@@ -101,10 +101,11 @@ constexpr MailCheckDlgRoutes::Route MailCheckDlgRoutes::kRoutes[] = {
          dlg.OnSignIn();
          return 0;
      }},
-    // The sign-in button follows the server and user fields as they are typed.
+    // The notes and the sign-in button follow the server and user fields as they are
+    // typed.
     {WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDC_SERVER), EN_CHANGE),
      [](CMailCheckDlg& dlg, WPARAM, LPARAM) -> LRESULT {
-         dlg.ShowSignIn();
+         dlg.ShowNotes();
          return 0;
      }},
     {WM_COMMAND, MAKEWPARAM(static_cast<WORD>(res::IDC_USER), EN_CHANGE),

@@ -69,7 +69,8 @@ private:
     // WM_INSTANCE_REQUEST: a later start's request (wParam, framework/Instance.h).
     afx::LRESULT OnInstanceRequest(afx::WPARAM wParam, afx::LPARAM lParam);
 
-    // The notes under the server and password fields, for what the form holds now.
+    // The notes under the server and password fields, for what the form holds now
+    // (also as the server field is typed).
     void ShowNotes();
     // Hide and Check with a server named without TLS, away from this machine: whether
     // it answers securely on the POP3S port is asked, for the server note to offer.

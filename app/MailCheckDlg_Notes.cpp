@@ -41,9 +41,12 @@ bool IsOnThisMachine(const CString& strHost) {
 } // namespace
 
 void CMailCheckDlg::ShowNotes() {
+    // The field as it is now, typed or exchanged.
+    CString field;
+    GetDlgItemText(res::IDC_SERVER, field);
     CString host;
     CString server;
-    if (PlainHost(m_strServer, host)) {
+    if (PlainHost(field, host)) {
         if (m_tlsProbe.IsSecure(host))
             AfxFormatString2(server, res::IDS_NOTE_NOT_ENCRYPTED_OFFER, host, "");
         else

@@ -175,6 +175,11 @@ void CMailCheckDlg::OnSignInDone(WPARAM wParam) {
         if (!settings::SaveSignIn(AfxGetApp(), stored)) {
             settings::ForgetSignIn(AfxGetApp());
             text = Text(res::IDS_SIGN_IN_NOT_STORED, provider);
+        } else if (!result.accessToken.IsEmpty()) {
+            oauth::CAccessToken accessToken;
+            accessToken.Set(result.accessToken, result.expiresIn,
+                            oauth::CAccessToken::Clock::now());
+            m_checkCycle.HandOverAccessToken(result.refreshToken, std::move(accessToken));
         }
     } else {
         text = FailureText(result, provider);

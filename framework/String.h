@@ -23,6 +23,17 @@ constexpr std::size_t kStackWipeBytes = 32 * 1024;
 constexpr std::size_t kRegisterCopyBytes = 256;
 void SecureWipeStack();
 
+// The value of a hexadecimal digit, either case; -1 for any other byte.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Whether a and b hold the same letters, A to Z matching a to z and every other byte
 // only itself: the names of protocols and options (a scheme, a header field, a
 // charset) compare so, whatever the user's locale.

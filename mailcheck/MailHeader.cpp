@@ -1,6 +1,7 @@
 #include "mailcheck/MailHeader.h"
 
 #include "framework/Charsets.h"
+#include "framework/String.h"
 #include "mailcheck/Base64.h"
 
 #include <algorithm>
@@ -23,16 +24,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-int HexDigit(char ch) {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::string> DecodeQ(std::string_view text) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -41,7 +32,7 @@ std::optional<std::string> DecodeQ(std::string_view text) {
         else if (text[i] == '=') {
             if (i + 2 >= text.size())
                 return std::nullopt;
-            const int high = HexDigit(text[i + 1]), low = HexDigit(text[i + 2]);
+            const int high = afx::HexDigitValue(text[i + 1]), low = afx::HexDigitValue(text[i + 2]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             bytes += static_cast<char>(high * 16 + low);

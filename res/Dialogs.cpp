@@ -53,10 +53,11 @@ constexpr DialogControl kMainControls[] = {
     {IDC_USER, ControlClass::Edit, "", 0, 41, 137, 138, 12, kField, kExStaticEdge, 0, 0},
     {IDC_STATIC, ControlClass::Static, TemplateText(L, IDS_PASSWORD), 0, 33, 156, 80, 8, kLabel, 0,
      0, 0},
-    {IDC_PASSWORD, ControlClass::Edit, "", 0, 41, 167, 92, 12, kField | kEsPassword, kExStaticEdge,
+    {IDC_PASSWORD, ControlClass::Edit, "", 0, 41, 167, 138, 12, kField | kEsPassword, kExStaticEdge,
      0, 0},
-    // Shown by the program for a server whose provider signs in with OAuth.
-    {IDC_SIGN_IN, ControlClass::Button, TemplateText(L, IDS_SIGN_IN), 0, 136, 167, 43, 12,
+    // On the password's label line, right-aligned with the field: shown by the program
+    // for a server whose provider signs in with OAuth.
+    {IDC_SIGN_IN, ControlClass::Button, TemplateText(L, IDS_SIGN_IN), 0, 131, 153, 48, 12,
      kChild | kTabStop | kBsPushButton, 0, 0, 0},
     {IDC_PASSWORD_NOTE, ControlClass::Static, "", 0, 41, 181, 138, 24, kNote, 0, 0, 0},
     // A command line or a web address; empty: the desktop's default mail program.

@@ -134,6 +134,12 @@ TEST_F(SignInForm, TheButtonIsOfferedForAKnownProvidersServerAsItIsTyped) {
             Type(window, res::IDC_SERVER, c.server);
             EXPECT_EQ(Control(res::IDC_SIGN_IN).visible, c.offered);
         }
+        // The server's note follows the typing too: a provider's host is reached
+        // over TLS.
+        Type(window, res::IDC_SERVER, "pop.example.org");
+        EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, Text(res::IDS_NOTE_NOT_ENCRYPTED));
+        Type(window, res::IDC_SERVER, "pop.gmail.com");
+        EXPECT_EQ(Control(res::IDC_SERVER_NOTE).text, "");
     });
 }
 
@@ -193,6 +199,28 @@ TEST_F(SignInForm, ADeclinedSignInTellsOneBoxAndStoresNothing) {
     EXPECT_EQ(fake::MessageBoxes().shown[0].caption, Text(res::IDS_SIGN_IN_FAILED_CAPTION));
     EXPECT_FALSE(settings::PeekSignIn(&m_app));
     EXPECT_EQ(Control(res::IDC_SIGN_IN).text, Text(res::IDS_SIGN_IN));
+}
+
+TEST_F(SignInForm, GooglesSignInAsksForARefreshTokenWithConsent) {
+    StoreText("MOBRIK_GOOGLE_CLIENT_ID", "my-google-client");
+    std::string url;
+    Run([&](CMailCheckDlg& window) {
+        Type(window, res::IDC_SERVER, "pop.gmail.com");
+        Type(window, res::IDC_USER, "jo@gmail.com");
+        Click(window, res::IDC_SIGN_IN);
+        ASSERT_EQ(fake::Launch().requests.size(), 1u);
+        url = fake::Launch().requests[0].text;
+        Click(window, res::IDC_SIGN_IN);
+        fake::RunWork();
+        fake::PumpPosted();
+    });
+    EXPECT_EQ(url.rfind("https://accounts.google.com/o/oauth2/v2/auth?", 0), 0u) << url;
+    EXPECT_EQ(Parameter(url, "access_type"), "offline");
+    EXPECT_EQ(Parameter(url, "prompt"), "consent");
+    EXPECT_EQ(Parameter(url, "scope"), "https://mail.google.com/");
+    EXPECT_EQ(Parameter(url, "login_hint"), "jo@gmail.com");
+    EXPECT_EQ(Parameter(url, "code_challenge_method"), "S256");
+    EXPECT_TRUE(fake::MessageBoxes().shown.empty());
 }
 
 TEST_F(SignInForm, CancelEndsTheWaitAtOnceWithoutABox) {

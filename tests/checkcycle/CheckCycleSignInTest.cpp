@@ -74,6 +74,33 @@ TEST_F(CheckCycleSignIn, AFreshAccessTokenIsUsedWithoutAskingTheProviderAgain) {
     EXPECT_EQ(StoredRefreshToken(), "refresh-1") << "no new one came: the stored one stays";
 }
 
+TEST_F(CheckCycleSignIn, TheFormsNewSignInBringsItsAccessTokenSoTheFirstCheckNeedsNoRefresh) {
+    struct Case {
+        const char* name;
+        const char* handedFor; // the refresh token the form's access token came with
+        std::vector<std::string> refreshes;
+        const char* used;
+        int count; // a count of its own for each case, so that each check lists the ids
+    };
+    for (const Case& c : {Case{"TheStoredSignIn", "refresh-1", {}, "access-form", 1},
+                          Case{"AnotherSignIn", "refresh-other", {"refresh-1"}, "access-1", 2}}) {
+        SCOPED_TRACE(c.name);
+        m_provider->refreshTokensUsed.clear();
+        m_provider->answers = {Tokens("access-1", "", 3600)};
+        oauth::CAccessToken handed;
+        handed.Set("access-form", std::chrono::hours(1), oauth::CAccessToken::Clock::now());
+        Cycle().DropSignIn();
+        Cycle().HandOverAccessToken(c.handedFor, handed);
+        // Hide and Check takes the store's sign-in.
+        const std::string field = "pop3s://127.0.0.1:" + pop3test::Env("MOBRIK_PEER_RELAY_PORT");
+        Cycle().Arm(field.c_str(), 110, kUser, "", 1, app::kFirstCheckDelayMs);
+        ScriptedServer server(SignedInMailbox(c.count));
+        CheckWith(server);
+        EXPECT_EQ(server.Received(), SignedInConversation(c.used));
+        EXPECT_EQ(m_provider->refreshTokensUsed, c.refreshes);
+    }
+}
+
 TEST_F(CheckCycleSignIn, AnExpiredTokenIsRefreshedOnceAndTheRotatedRefreshTokenIsStored) {
     // A lifetime of nothing: the token is due again at the next check.
     m_provider->answers = {Tokens("access-1", "refresh-2", 0), Tokens("access-2", "", 3600)};

@@ -14,6 +14,11 @@ def screenshots(ctx):
     program.start()
     program.wait_fields(DEFAULTS, "the defaults")
     grab(f"{prefix}-form.png", *geometry_of(program.window))
+    # A provider's server offers its sign-in (a build without a client id says so).
+    program.type_form({"server": "outlook.office365.com", "user": "jo@outlook.com"})
+    program.wait_fields({"server": "outlook.office365.com", "user": "jo@outlook.com"},
+                        "the provider's account")
+    grab(f"{prefix}-form-sign-in.png", *geometry_of(program.window))
     icon = tray.icon()
     x, y, w, h = icon
 
