@@ -123,7 +123,7 @@ protected:
 
     // One check as the check cycle makes it, keeping what the cycle keeps after it.
     app::CheckResult Check(app::SignInUse& use) {
-        CPop3Client client;
+        mailcheck::CPop3Client client;
         client.SetServer(("pop3s://127.0.0.1:" + Env("MOBRIK_DOVECOT_POP3S_PORT")).c_str(), 110);
         client.SetCredentials(m_user.c_str(), "");
         app::MailboxCheck check;
@@ -142,12 +142,12 @@ protected:
 
     // Whether Dovecot takes the token itself, outside the check.
     bool DovecotTakes(const CString& token) {
-        CPop3Client client;
+        mailcheck::CPop3Client client;
         client.SetServer(("pop3s://127.0.0.1:" + Env("MOBRIK_DOVECOT_POP3S_PORT")).c_str(), 110);
         client.SetCredentials(m_user.c_str(), "");
         client.SetBearerToken(token);
         const BOOL connected = client.Connect();
-        EXPECT_TRUE(connected || client.GetFailure() == Pop3Failure::TokenRefused)
+        EXPECT_TRUE(connected || client.GetFailure() == mailcheck::Pop3Failure::TokenRefused)
             << client.GetError().View();
         client.Quit();
         return connected != FALSE;
@@ -253,7 +253,7 @@ TEST_F(SignInThenCheck, TheSignInsTokensCheckTheMailboxUntilTheProviderRevokesTh
             EXPECT_FALSE(result.bConnected);
             EXPECT_EQ(result.nCount, -1);
             // A password login after it: its line is the only one since the check.
-            CPop3Client marker;
+            mailcheck::CPop3Client marker;
             marker.SetServer(("pop3s://127.0.0.1:" + Env("MOBRIK_DOVECOT_POP3S_PORT")).c_str(),
                              110);
             marker.SetCredentials(m_user.c_str(), m_password.c_str());
