@@ -33,7 +33,7 @@ namespace app {
 // handed, and what it found. The window's thread reads the result only after the
 // worker has posted that it is done.
 struct CCheckCycle::Job {
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     MailboxCheck check;
     CheckResult result;
     std::atomic<bool> cancel{false}; // the sign-in's refresh, as Abort stops the client
@@ -65,8 +65,8 @@ constexpr std::size_t kTipLength = 63;
 
 // The server field names a server reached without TLS.
 bool IsPlain(const CString& strServer, int nPort) {
-    CServerAddress address;
-    return ParseServerAddress(strServer, nPort, address) && !address.bTls;
+    mailcheck::ServerAddress address;
+    return mailcheck::ParseServerAddress(strServer, nPort, address) && !address.bTls;
 }
 
 // The tip after a check: the count and when it was seen (and, where the password
@@ -159,7 +159,7 @@ void CCheckCycle::TakeReferenceFor(const CString& strServer, const CString& strU
 std::optional<CCheckCycle::SignIn> CCheckCycle::StoredSignInFor(BOOL bMayAsk,
                                                                 BOOL* pPending) const {
     *pPending = FALSE;
-    const MailProvider* provider = m_signInTestHooks.provider;
+    const mailcheck::MailProvider* provider = m_signInTestHooks.provider;
     if (!provider)
         provider = ProviderOfServer(m_strServer, m_nPort);
     if (!provider)
@@ -283,8 +283,8 @@ void CCheckCycle::OnNetworkChanged(WPARAM state) {
 }
 
 BOOL CCheckCycle::IsServerLocal() const {
-    CServerAddress address;
-    if (!ParseServerAddress(m_strServer, m_nPort, address))
+    mailcheck::ServerAddress address;
+    if (!mailcheck::ParseServerAddress(m_strServer, m_nPort, address))
         return FALSE;
     std::string host(address.strHost.View());
     for (char& ch : host)
@@ -341,7 +341,7 @@ void CCheckCycle::BeginCheck() {
     if (!m_worker.Start([job] { job->Run(); }, m_window.GetSafeHwnd(), res::WM_CHECK_DONE,
                         m_nCheckNumber)) {
         // No thread to ask with: the check fails as a client without a socket does.
-        m_job->result.strError = CPop3Client::kCreateFailed;
+        m_job->result.strError = mailcheck::CPop3Client::kCreateFailed;
         m_bResultArrived = TRUE;
     }
 

@@ -25,7 +25,9 @@
 #include <optional>
 #include <vector>
 
+namespace mailcheck {
 struct MailProvider;
+}
 namespace afx {
 class CWnd;
 }
@@ -115,7 +117,7 @@ public:
     // provider whatever the server field names (its name matched against the stored
     // sign-in's), and the refresh in place of oauth::Refresh, on the check's worker.
     struct SignInTestHooks {
-        const MailProvider* provider = nullptr;
+        const mailcheck::MailProvider* provider = nullptr;
         RefreshCall refresh;
     } m_signInTestHooks;
 

@@ -12,7 +12,9 @@
 #include "oauth/SignIn.h"
 #include "tray/TrayIcon.h"
 
+namespace mailcheck {
 struct MailProvider;
+}
 
 namespace app {
 
@@ -88,7 +90,8 @@ private:
     // WM_SIGN_IN_DONE: the sign-in stored, or one box saying why not.
     void OnSignInDone(afx::WPARAM wParam);
     // The store holds a sign-in at the provider for the user name.
-    afx::BOOL IsSignedIn(const MailProvider& provider, const afx::CString& strUser) const;
+    afx::BOOL IsSignedIn(const mailcheck::MailProvider& provider,
+                         const afx::CString& strUser) const;
 
     // Hide and Check's hide step: into the tray, or, where no tray host shows the
     // icon, minimized, so that the program stays within the user's reach.
@@ -118,7 +121,7 @@ private:
     oauth::CSignIn m_signIn;
     // A sign-in waits for the browser: at this provider, for this user name.
     afx::BOOL m_bSigningIn = afx::FALSE;
-    const MailProvider* m_pSignInProvider = nullptr;
+    const mailcheck::MailProvider* m_pSignInProvider = nullptr;
     afx::CString m_strSignInUser;
 };
 

@@ -20,8 +20,8 @@ void CMailCheckDlg::HideAndCheck(UINT nFirstCheckDelayMs) {
     ProbeSecureServer();
 
     HideIntoTray(); // minimized instead where no tray host shows the icon
-    m_checkCycle.Arm(m_strServer, CPop3Client::kPop3Port, m_strUser, m_strPassword, m_nCheckMinutes,
-                     nFirstCheckDelayMs);
+    m_checkCycle.Arm(m_strServer, mailcheck::CPop3Client::kPop3Port, m_strUser, m_strPassword,
+                     m_nCheckMinutes, nFirstCheckDelayMs);
 }
 
 void CMailCheckDlg::OnTimer(UINT_PTR nIDEvent) {

@@ -22,8 +22,9 @@ namespace {
 
 // The server field names a server reached without TLS: its host; else none.
 bool PlainHost(const CString& strServer, CString& strHost) {
-    CServerAddress address;
-    if (!ParseServerAddress(strServer, CPop3Client::kPop3Port, address) || address.bTls)
+    mailcheck::ServerAddress address;
+    if (!mailcheck::ParseServerAddress(strServer, mailcheck::CPop3Client::kPop3Port, address) ||
+        address.bTls)
         return false;
     strHost = address.strHost;
     return true;

@@ -20,12 +20,13 @@ namespace app {
 
 namespace {
 
-CString ProviderName(const MailProvider& provider) {
+CString ProviderName(const mailcheck::MailProvider& provider) {
     return CString(provider.name);
 }
 
 // The note's or the box's text nIDS with the provider's name as %1 and detail as %2.
-CString Text(UINT nIDS, const MailProvider& provider, const CString& detail = CString()) {
+CString Text(UINT nIDS, const mailcheck::MailProvider& provider,
+             const CString& detail = CString()) {
     CString text;
     AfxFormatString2(text, nIDS, ProviderName(provider), detail);
     return text;
@@ -33,7 +34,7 @@ CString Text(UINT nIDS, const MailProvider& provider, const CString& detail = CS
 
 // The box for a sign-in that ended otherwise than signed in; empty where none is due
 // (cancelled by the user).
-CString FailureText(const oauth::TokenResult& result, const MailProvider& provider) {
+CString FailureText(const oauth::TokenResult& result, const mailcheck::MailProvider& provider) {
     using oauth::Failure;
     CString detail;
     switch (result.failure) {
@@ -72,7 +73,8 @@ CString FailureText(const oauth::TokenResult& result, const MailProvider& provid
 
 } // namespace
 
-BOOL CMailCheckDlg::IsSignedIn(const MailProvider& provider, const CString& strUser) const {
+BOOL CMailCheckDlg::IsSignedIn(const mailcheck::MailProvider& provider,
+                               const CString& strUser) const {
     const auto stored = settings::PeekSignIn(AfxGetApp());
     return stored && stored->strProvider.View() == provider.name &&
                    SameLetters(stored->strAccount.View(), strUser.View())
@@ -86,8 +88,9 @@ void CMailCheckDlg::ShowSignIn() {
     CString user;
     GetDlgItemText(res::IDC_SERVER, server);
     GetDlgItemText(res::IDC_USER, user);
-    const MailProvider* provider =
-        m_bSigningIn ? m_pSignInProvider : ProviderOfServer(server, CPop3Client::kPop3Port);
+    const mailcheck::MailProvider* provider =
+        m_bSigningIn ? m_pSignInProvider
+                     : ProviderOfServer(server, mailcheck::CPop3Client::kPop3Port);
 
     CString note;
     if (m_bPasswordPending && m_strPassword.IsEmpty())
@@ -132,7 +135,8 @@ void CMailCheckDlg::OnSignIn() {
     CString user;
     GetDlgItemText(res::IDC_SERVER, server);
     GetDlgItemText(res::IDC_USER, user);
-    const MailProvider* provider = ProviderOfServer(server, CPop3Client::kPop3Port);
+    const mailcheck::MailProvider* provider =
+        ProviderOfServer(server, mailcheck::CPop3Client::kPop3Port);
     if (!provider || user.IsEmpty())
         return;
     if (IsSignedIn(*provider, user)) {
@@ -165,7 +169,7 @@ void CMailCheckDlg::OnSignInDone(WPARAM wParam) {
     if (!m_bSigningIn || wParam != m_signIn.GetNumber())
         return; // cancelled, or an earlier sign-in's
     m_bSigningIn = FALSE;
-    const MailProvider& provider = *m_pSignInProvider;
+    const mailcheck::MailProvider& provider = *m_pSignInProvider;
     CString text;
     if (result.failure == oauth::Failure::None && result.refreshToken.IsEmpty())
         result.failure = oauth::Failure::BadResponse; // no sign-in that lasts

@@ -15,15 +15,15 @@ namespace {
 // Count and size as before: nothing is new, and nothing more is asked. Otherwise
 // the ids decide, or the count where the server lists none. The new messages'
 // numbers, in the server's order (1 the oldest), go to newMessages for TOP.
-void Compare(CPop3Client& client, const MailboxCheck& check, long long size, CheckResult& result,
-             std::vector<int>& newMessages) {
+void Compare(mailcheck::CPop3Client& client, const MailboxCheck& check, long long size,
+             CheckResult& result, std::vector<int>& newMessages) {
     const int count = result.nCount;
     const auto& last = check.last;
     if (last && count == last->nCount && size >= 0 && size == last->nSize)
         return;
     std::vector<std::uint64_t> ids;
-    const CPop3Client::UidlResult listed = client.Uidl(ids);
-    if (listed == CPop3Client::UidlResult::Failed) {
+    const mailcheck::CPop3Client::UidlResult listed = client.Uidl(ids);
+    if (listed == mailcheck::CPop3Client::UidlResult::Failed) {
         // The connection is gone: no count, so the reference stays.
         result.nCount = -1;
         result.strError = client.GetError();
@@ -34,7 +34,8 @@ void Compare(CPop3Client& client, const MailboxCheck& check, long long size, Che
     record->strUser = client.GetUser();
     record->nCount = count;
     record->nSize = size;
-    const bool byIds = listed == CPop3Client::UidlResult::Listed && last && last->bHasIds;
+    const bool byIds =
+        listed == mailcheck::CPop3Client::UidlResult::Listed && last && last->bHasIds;
     if (byIds) {
         for (std::size_t at = 0; at < ids.size(); ++at)
             if (!std::binary_search(last->ids.begin(), last->ids.end(), ids[at]))
@@ -44,7 +45,7 @@ void Compare(CPop3Client& client, const MailboxCheck& check, long long size, Che
     }
     result.nNew = byIds ? static_cast<int>(newMessages.size())
                         : (count > check.nLastCount ? count - check.nLastCount : 0);
-    if (listed == CPop3Client::UidlResult::Listed) {
+    if (listed == mailcheck::CPop3Client::UidlResult::Listed) {
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
         record->bHasIds = true;
@@ -58,7 +59,8 @@ void Compare(CPop3Client& client, const MailboxCheck& check, long long size, Che
 // Who wrote the newest of the new messages. A failed TOP leaves its message out;
 // after one that lost the connection the client is logged out, and the rest fail
 // without a word sent.
-void AskSenders(CPop3Client& client, const std::vector<int>& numbers, CheckResult& result) {
+void AskSenders(mailcheck::CPop3Client& client, const std::vector<int>& numbers,
+                CheckResult& result) {
     for (const int number : SendersToAsk(numbers)) {
         CString header;
         if (client.Top(number, header))
@@ -69,8 +71,8 @@ void AskSenders(CPop3Client& client, const std::vector<int>& numbers, CheckResul
 // The access token for the client: the one in memory while it is fresh (providers
 // revoke refresh tokens used at every check), otherwise a new one. FALSE with the
 // check's failure when the provider gave none.
-bool TakeAccessToken(const SignInUse& signIn, CPop3Client& client, const std::atomic<bool>* pCancel,
-                     CheckResult& result) {
+bool TakeAccessToken(const SignInUse& signIn, mailcheck::CPop3Client& client,
+                     const std::atomic<bool>* pCancel, CheckResult& result) {
     using Clock = oauth::CAccessToken::Clock;
     if (signIn.accessToken.IsFresh(Clock::now())) {
         client.SetBearerToken(signIn.accessToken.Get());
@@ -84,7 +86,7 @@ bool TakeAccessToken(const SignInUse& signIn, CPop3Client& client, const std::at
         if (answer.failure == oauth::Failure::InvalidGrant) {
             result.strError = kSignInAgain;
         } else {
-            result.strError = CPop3Client::kConnectFailed;
+            result.strError = mailcheck::CPop3Client::kConnectFailed;
             result.strError += '\n';
             result.strError += kSignInUnavailable;
         }
@@ -101,7 +103,7 @@ bool TakeAccessToken(const SignInUse& signIn, CPop3Client& client, const std::at
 
 } // namespace
 
-CheckResult MailboxCheck::Run(CPop3Client& client) {
+CheckResult MailboxCheck::Run(mailcheck::CPop3Client& client) {
     CheckResult result;
     MailboxCheck check = *this;
     if (bLoadRecord) {
@@ -117,7 +119,8 @@ CheckResult MailboxCheck::Run(CPop3Client& client) {
     result.bConnected = bToken ? client.Connect() : FALSE;
     if (bToken && !result.bConnected) {
         result.strError = client.GetError();
-        result.bTokenRefused = client.GetFailure() == Pop3Failure::TokenRefused ? TRUE : FALSE;
+        result.bTokenRefused =
+            client.GetFailure() == mailcheck::Pop3Failure::TokenRefused ? TRUE : FALSE;
     }
     // After a failed Connect the client is not logged in: -1, which is never new mail.
     long long size = -1;

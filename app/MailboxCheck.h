@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+namespace mailcheck {
 class CPop3Client;
+}
 
 namespace app {
 
@@ -90,7 +92,7 @@ struct MailboxCheck {
     // The whole check with the client's server and account; the client is logged out
     // and has forgotten the password and the access token at the end. A changed mailbox's record is
     // written to the cache here, off the window's thread.
-    CheckResult Run(CPop3Client& client);
+    CheckResult Run(mailcheck::CPop3Client& client);
 };
 
 // The messages whose senders are asked, newest first: the last kMaxSendersShown of

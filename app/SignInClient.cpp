@@ -11,14 +11,14 @@ using namespace afx;
 
 namespace app {
 
-const MailProvider* ProviderOfServer(const CString& strServer, int nDefaultPort) {
-    CServerAddress address;
-    if (!ParseServerAddress(strServer, nDefaultPort, address))
+const mailcheck::MailProvider* ProviderOfServer(const CString& strServer, int nDefaultPort) {
+    mailcheck::ServerAddress address;
+    if (!mailcheck::ParseServerAddress(strServer, nDefaultPort, address))
         return nullptr;
-    return FindMailProvider(address.strHost.View());
+    return mailcheck::FindMailProvider(address.strHost.View());
 }
 
-oauth::Client SignInClientFor(const MailProvider& provider, CWinApp* app) {
+oauth::Client SignInClientFor(const mailcheck::MailProvider& provider, CWinApp* app) {
     oauth::Client client;
     client.authorizeUrl = provider.authorizeUrl;
     client.tokenUrl = provider.tokenUrl;

@@ -6,7 +6,9 @@
 #include "framework/String.h"
 #include "oauth/Client.h"
 
+namespace mailcheck {
 struct MailProvider;
+}
 namespace afx {
 class CWinApp;
 }
@@ -15,9 +17,9 @@ namespace app {
 
 // The provider whose server the field names (its host, whatever the port); null
 // for any other server, or a field that names none.
-const MailProvider* ProviderOfServer(const afx::CString& strServer, int nDefaultPort);
+const mailcheck::MailProvider* ProviderOfServer(const afx::CString& strServer, int nDefaultPort);
 
 // The client; its clientId is empty where neither the user nor the build has one.
-oauth::Client SignInClientFor(const MailProvider& provider, afx::CWinApp* app);
+oauth::Client SignInClientFor(const mailcheck::MailProvider& provider, afx::CWinApp* app);
 
 } // namespace app

@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: check_as_program SERVER USER PASSWORD\n");
         return 2;
     }
-    CPop3Client client;
-    client.SetServer(argv[1], CPop3Client::kPop3Port);
+    mailcheck::CPop3Client client;
+    client.SetServer(argv[1], mailcheck::CPop3Client::kPop3Port);
     client.SetCredentials(argv[2], argv[3]);
     app::MailboxCheck check;
     check.bLoadRecord = true;

@@ -18,7 +18,7 @@ double CpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-bool Check(CPop3Client& client) {
+bool Check(mailcheck::CPop3Client& client) {
     if (!client.Connect()) {
         std::fprintf(stderr, "%s\n", client.GetError().GetString());
         return false;
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int checks = std::atoi(argv[4]);
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     client.SetServer(argv[1], 110);
     client.SetCredentials(argv[2], argv[3]);
     if (checks < 1 || !Check(client))

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: check_once HOST PORT USER PASSWORD\n");
         return 2;
     }
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     client.SetServer(argv[1], std::atoi(argv[2]));
     client.SetCredentials(argv[3], argv[4]);
     BOOL connected = FALSE;

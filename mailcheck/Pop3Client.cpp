@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace mailcheck {
+
 using namespace afx;
 
 namespace {
@@ -157,7 +159,7 @@ BOOL CPop3Client::Connect() {
     // earlier abort of the socket, so the client's own is carried over.
     if (m_bAborted)
         m_socket.Abort();
-    CServerAddress address;
+    ServerAddress address;
     if (!ParseServerAddress(GetServer(), GetPort(), address)) {
         Fail(Pop3Failure::NoServer);
         CloseSocket();
@@ -461,3 +463,5 @@ void CPop3Client::CloseSocket() {
     m_socket.Close();
     m_reader.Clear();
 }
+
+} // namespace mailcheck

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <vector>
 
+namespace mailcheck {
+
 // Why the client's last failing call failed, as GetFailure() gives it.
 enum class Pop3Failure {
     None,
@@ -298,3 +300,5 @@ constexpr bool InOrder() {
 }
 } // namespace pop3_failure_texts
 static_assert(pop3_failure_texts::InOrder(), "each failure's text in the order of Pop3Failure");
+
+} // namespace mailcheck

@@ -2,6 +2,8 @@
 
 #include "framework/String.h"
 
+namespace mailcheck {
+
 namespace {
 
 constexpr std::string_view kMicrosoftHosts[] = {"outlook.office365.com", "pop-mail.outlook.com"};
@@ -32,3 +34,5 @@ const MailProvider* FindMailProvider(std::string_view host) {
 std::span<const MailProvider> MailProviders() {
     return kProviders;
 }
+
+} // namespace mailcheck

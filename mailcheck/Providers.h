@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace mailcheck {
+
 struct MailProvider {
     std::string_view name;
     // The POP3 servers that belong to it, in lower case.
@@ -30,3 +32,5 @@ const MailProvider* FindMailProvider(std::string_view host);
 
 // Every known provider.
 std::span<const MailProvider> MailProviders();
+
+} // namespace mailcheck

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+namespace mailcheck {
+
 namespace {
 
 const char* FindLineEnd(const char* bytes, int count) {
@@ -58,3 +60,5 @@ void CReplyLineReader::KeepNextLine(int lineLength, int have) {
     m_nWaiting = have - lineLength;
     std::memmove(m_area, m_area + lineLength, static_cast<std::size_t>(m_nWaiting));
 }
+
+} // namespace mailcheck

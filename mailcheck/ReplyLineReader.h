@@ -5,6 +5,8 @@
 #include "framework/Socket.h"
 #include "framework/String.h"
 
+namespace mailcheck {
+
 class CReplyLineReader {
 public:
     // The longest line kept; of a longer one the rest is read and dropped.
@@ -34,3 +36,5 @@ private:
     // Bytes at the start of m_area that arrived after the last line's LF.
     int m_nWaiting = 0;
 };
+
+} // namespace mailcheck

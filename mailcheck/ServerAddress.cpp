@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace mailcheck {
+
 using namespace afx;
 
 namespace {
@@ -41,7 +43,7 @@ bool ReadPort(std::string_view text, UINT& port) {
 }
 
 // host or host:PORT; the port stays as given when there is none.
-bool ReadHostAndPort(std::string_view text, CServerAddress& address) {
+bool ReadHostAndPort(std::string_view text, ServerAddress& address) {
     const auto colon = text.find(':');
     const std::string_view host = text.substr(0, colon);
     if (!PlainHost(host))
@@ -54,9 +56,9 @@ bool ReadHostAndPort(std::string_view text, CServerAddress& address) {
 
 } // namespace
 
-BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddress& address) {
+BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, ServerAddress& address) {
     const std::string_view text = strServer.View();
-    CServerAddress result;
+    ServerAddress result;
     const auto scheme = text.find("://");
     if (scheme != std::string_view::npos) {
         if (!SameLetters(text.substr(0, scheme), kTlsScheme))
@@ -84,3 +86,5 @@ BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, CServerAddre
     address = result;
     return TRUE;
 }
+
+} // namespace mailcheck

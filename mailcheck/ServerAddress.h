@@ -4,7 +4,9 @@
 
 #include "framework/String.h"
 
-struct CServerAddress {
+namespace mailcheck {
+
+struct ServerAddress {
     afx::CString
         strHost; // a host name or a dotted address, also the name the certificate must bear
     afx::UINT nPort = 0;
@@ -21,4 +23,6 @@ struct CServerAddress {
 // character, a port that is empty, not all digits, 0 or above 65535, a scheme other
 // than pop3s.
 afx::BOOL ParseServerAddress(const afx::CString& strServer, int nDefaultPort,
-                             CServerAddress& address);
+                             ServerAddress& address);
+
+} // namespace mailcheck

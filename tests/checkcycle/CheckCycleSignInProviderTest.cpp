@@ -147,8 +147,9 @@ TEST_F(CheckCycleAtTheStandIn, AStalledEndpointFailsTheCheckAndTheSignInIsKept) 
     const auto start = std::chrono::steady_clock::now();
     CheckAt(nobody.Port());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{std::string(CPop3Client::kConnectFailed) + "\n" +
-                                                 app::kSignInUnavailable}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{std::string(mailcheck::CPop3Client::kConnectFailed) + "\n" +
+                                        app::kSignInUnavailable}));
     EXPECT_FALSE(Cycle().IsSignInRefused());
     EXPECT_EQ(StoredRefreshToken(), "refresh-1");
 }

@@ -177,7 +177,7 @@ TEST_F(CheckCycleSignIn, ARefusedSignInIsToldOnceAndChecksWaitForANewOne) {
 
 TEST_F(CheckCycleSignIn, AProviderThatFailsForNowFailsTheCheckAndTheSignInIsKept) {
     const std::string failed =
-        std::string(CPop3Client::kConnectFailed) + "\n" + app::kSignInUnavailable;
+        std::string(mailcheck::CPop3Client::kConnectFailed) + "\n" + app::kSignInUnavailable;
     for (const oauth::Failure failure :
          {oauth::Failure::ServerError, oauth::Failure::TimedOut, oauth::Failure::Unreachable}) {
         SCOPED_TRACE(static_cast<int>(failure));
@@ -227,7 +227,7 @@ TEST_F(CheckCycleSignIn, WithoutASignInForTheAccountThePasswordIsUsed) {
 
 TEST(SignInFailureTexts, AreShownInTheLanguageInEffect) {
     const std::string unavailable =
-        std::string(CPop3Client::kConnectFailed) + "\n" + app::kSignInUnavailable;
+        std::string(mailcheck::CPop3Client::kConnectFailed) + "\n" + app::kSignInUnavailable;
     EXPECT_EQ(res::ShownFailure(app::kSignInAgain), app::kSignInAgain);
     EXPECT_EQ(res::ShownFailure(unavailable), unavailable);
     afx::SetResourceLanguage(afx::Language::German);

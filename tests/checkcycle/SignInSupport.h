@@ -26,15 +26,15 @@
 namespace checkcycle_test {
 
 inline constexpr std::string_view kStandInHosts[] = {"pop.stand-in.test"};
-inline const MailProvider kStandIn = {"Stand-in",
-                                      kStandInHosts,
-                                      995,
-                                      true,
-                                      "https://127.0.0.1:9/authorize",
-                                      "https://127.0.0.1:9/token",
-                                      "mail offline",
-                                      "",
-                                      "MOBRIK_STAND_IN_CLIENT_ID"};
+inline const mailcheck::MailProvider kStandIn = {"Stand-in",
+                                                 kStandInHosts,
+                                                 995,
+                                                 true,
+                                                 "https://127.0.0.1:9/authorize",
+                                                 "https://127.0.0.1:9/token",
+                                                 "mail offline",
+                                                 "",
+                                                 "MOBRIK_STAND_IN_CLIENT_ID"};
 inline constexpr const char* kUser = "jo@example.org";
 
 // A sign-in that the server takes, then a mailbox of count messages without UIDL.

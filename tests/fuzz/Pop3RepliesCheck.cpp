@@ -22,7 +22,7 @@ using namespace afx;
 namespace fuzz {
 namespace {
 
-using Probe = Pop3ClientTestAccess;
+using Probe = mailcheck::Pop3ClientTestAccess;
 
 constexpr const char* kUser = "mobrik";
 constexpr const char* kPassword = "s3cret pass";

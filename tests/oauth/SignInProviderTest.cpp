@@ -10,21 +10,16 @@
 
 #include "framework/Https.h"
 #include "framework/Redirect.h"
-#include "framework/Wnd.h"
 #include "res/Resource.h"
 #include "tests/fakes/FakeLaunch.h"
+#include "tests/oauth/StandIn.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <thread>
 
 using namespace oauth;
 using Clock = std::chrono::steady_clock;
@@ -35,72 +30,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fixture's path as this build's program sees it (Wine: the Unix root is Z:).
-fs::path FixturePath(const char* name) {
-    std::string path = Env(name);
-#ifdef _WIN32
-    path = "Z:" + path;
-#endif
-    return fs::path(path);
-}
-
-Client TestClient() {
-    Client client;
-    client.authorizeUrl = Env("MOBRIK_OAUTH_URL") + "/authorize";
-    client.tokenUrl = Env("MOBRIK_OAUTH_URL") + "/token";
-    client.scope = "mail offline_access";
-    client.clientId = "mobrik-test-client";
-    client.clientSecret = "test-installed-secret";
-    client.extraAuthorityPem = ReadFile(FixturePath("MOBRIK_OAUTH_CA_FILE"));
-    client.signInTimeout = seconds(20);
-    client.nTokenTimeoutMs = 10000;
-    return client;
-}
-
-// The stand-in browser, handed an address: what it saw at the end.
-class Browser {
-public:
-    void Open(const std::string& url, bool noise = false) {
-        static int number = 0;
-        m_done = FixturePath("MOBRIK_OAUTH_BROWSER_INBOX") / (std::to_string(++number) + ".done");
-        const fs::path request = fs::path(m_done).replace_extension(".url");
-        {
-            std::ofstream out(fs::path(request).concat(".partial"), std::ios::binary);
-            out << url << '\n' << (noise ? "noise\n" : "");
-        }
-        fs::rename(fs::path(request).concat(".partial"), request);
-    }
-    // The browser's outcome ("program 200 <page>"); empty when it has none yet.
-    std::string Outcome() const { return fs::exists(m_done) ? ReadFile(m_done) : std::string(); }
-
-private:
-    fs::path m_done;
-};
-
-class SignInWindow : public afx::CWnd {
-public:
-    SignInWindow() { EXPECT_TRUE(CreateEx("sign-in test")); }
-    afx::LRESULT WindowProc(afx::UINT message, afx::WPARAM wParam, afx::LPARAM lParam) override {
-        if (message != res::WM_SIGN_IN_DONE)
-            return CWnd::WindowProc(message, wParam, lParam);
-        result = signIn.TakeResult(wParam);
-        ++messages;
-        return 0;
-    }
-    CSignIn signIn;
-    std::optional<TokenResult> result;
-    int messages = 0;
-};
+using oauthtest::Browser;
+using oauthtest::Env;
+using oauthtest::FixturePath;
+using oauthtest::ReadFile;
+using oauthtest::SignInWindow;
+using oauthtest::StandInClient;
 
 class SignIn : public ::testing::Test {
 protected:
@@ -127,7 +62,7 @@ TEST_F(SignIn, TheUsersAgreementBringsTokensAndTheBrowserAPageToClose) {
         SCOPED_TRACE(noise ? "with other requests first" : "alone");
         window.result.reset();
         fake::ResetLaunch();
-        Start(TestClient(), "jane@example.org", noise);
+        Start(StandInClient(), "jane@example.org", noise);
         const TokenResult result = Finish();
         EXPECT_EQ(result.failure, Failure::None) << result.error;
         EXPECT_EQ(result.accessToken.View().substr(0, 3), "at-");
@@ -161,7 +96,7 @@ TEST_F(SignIn, AProviderThatFailsGivesTheFailureAndNoTokens) {
         // The browser comes back with another state: the sign-in waits on, to its end.
         {"wrongstate@example.org", Failure::TimedOut, ""},
     };
-    Client client = TestClient();
+    Client client = StandInClient();
     client.nTokenTimeoutMs = 2000;
     client.signInTimeout = seconds(4);
     for (const Case& c : cases) {
@@ -180,7 +115,7 @@ TEST_F(SignIn, AProviderThatFailsGivesTheFailureAndNoTokens) {
 }
 
 TEST_F(SignIn, CancelEndsItAtOnceAndTheWindowNeverWaits) {
-    Client client = TestClient();
+    Client client = StandInClient();
     client.signInTimeout = seconds(60);
     ASSERT_EQ(window.signIn.Start(client, "jane@example.org", window.GetSafeHwnd()), Failure::None);
     // No browser: the user is still reading the provider's page.
@@ -195,7 +130,7 @@ TEST_F(SignIn, CancelEndsItAtOnceAndTheWindowNeverWaits) {
 }
 
 TEST_F(SignIn, CancelDuringAStalledExchangeEndsItWithoutTokens) {
-    Client client = TestClient();
+    Client client = StandInClient();
     client.nTokenTimeoutMs = 4000;
     Start(client, "stall@example.org");
     const fs::path log = FixturePath("MOBRIK_OAUTH_LOG");
@@ -220,7 +155,7 @@ TEST_F(SignIn, CancelDuringAStalledExchangeEndsItWithoutTokens) {
 }
 
 TEST_F(SignIn, WithoutAClientIdNothingStarts) {
-    Client client = TestClient();
+    Client client = StandInClient();
     client.clientId.clear();
     EXPECT_EQ(window.signIn.Start(client, "jane@example.org", window.GetSafeHwnd()),
               Failure::NoClientId);
@@ -230,7 +165,7 @@ TEST_F(SignIn, WithoutAClientIdNothingStarts) {
 
 TEST_F(SignIn, ABrowserThatCannotOpenEndsItWithoutAMessage) {
     fake::Launch().result = 0;
-    EXPECT_EQ(window.signIn.Start(TestClient(), "jane@example.org", window.GetSafeHwnd()),
+    EXPECT_EQ(window.signIn.Start(StandInClient(), "jane@example.org", window.GetSafeHwnd()),
               Failure::NoBrowser);
     EXPECT_FALSE(PumpUntil([&] { return window.messages > 0; }, milliseconds(500)));
 }
@@ -253,7 +188,7 @@ protected:
 };
 
 TEST_F(TokenEndpoint, ACodeGoesWithItsVerifierOnceAndARefreshTokenUntilRevoked) {
-    const Client client = TestClient();
+    const Client client = StandInClient();
     const Pkce pkce = MakePkce();
     std::string redirectUri;
     const afx::CString code = Code(client, pkce, redirectUri);
@@ -286,7 +221,7 @@ TEST_F(TokenEndpoint, ACodeGoesWithItsVerifierOnceAndARefreshTokenUntilRevoked) 
 }
 
 TEST(Https, TrustsNoAuthorityButTheSystemsUnlessGivenOne) {
-    Client client = TestClient();
+    Client client = StandInClient();
     client.extraAuthorityPem.clear();
     EXPECT_EQ(Refresh(client, "any").failure, Failure::Certificate);
 
@@ -301,7 +236,7 @@ TEST(Https, TrustsNoAuthorityButTheSystemsUnlessGivenOne) {
         ASSERT_TRUE(listener.Open());
         closedPort = listener.GetPort();
     }
-    client = TestClient();
+    client = StandInClient();
     client.tokenUrl = "https://127.0.0.1:" + std::to_string(closedPort) + "/token";
     EXPECT_EQ(Refresh(client, "any").failure, Failure::Unreachable);
 }

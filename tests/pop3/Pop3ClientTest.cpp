@@ -16,7 +16,7 @@ using namespace pop3test;
 
 namespace {
 
-using Probe = Pop3ClientTestAccess;
+using Probe = mailcheck::Pop3ClientTestAccess;
 
 std::string Line(std::size_t length, const std::string& start) {
     std::string line = start;
@@ -34,74 +34,78 @@ struct ConnectCase {
     const char* name;
     Script script;
     bool connected;
-    Pop3Failure failure; // after Connect
-    std::string sent;    // every byte of the client, QUIT included
+    mailcheck::Pop3Failure failure; // after Connect
+    std::string sent;               // every byte of the client, QUIT included
 };
 
 TEST(Pop3Client, ConnectFollowsEachReply) {
     const std::string twoThousand = Line(2000, "+OK ");
     std::vector<ConnectCase> cases = {
-        {"accepted", kLogIn + kQuit, true, Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
-        {"greeting -ERR", {Say("-ERR busy\r\n")}, false, Pop3Failure::GreetingRefused, ""},
+        {"accepted", kLogIn + kQuit, true, mailcheck::Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
+        {"greeting -ERR",
+         {Say("-ERR busy\r\n")},
+         false,
+         mailcheck::Pop3Failure::GreetingRefused,
+         ""},
         {"USER -ERR",
          {Say("+OK\r\n"), Hear(), Say("-ERR who\r\n")},
          false,
-         Pop3Failure::UserRefused,
+         mailcheck::Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"PASS -ERR",
          {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Say("-ERR [AUTH] failed\r\n")},
          false,
-         Pop3Failure::PassRefused,
+         mailcheck::Pop3Failure::PassRefused,
          kLoginBytes},
         {"lower-case -err is no failure",
          Script{Say("-err odd\r\n"), Hear(), Say("-err\r\n"), Hear(), Say("-eRR\r\n")} + kQuit,
-         true, Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
+         true, mailcheck::Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
         {"-ER and a close is no failure",
          {Say("-ER"), Hangup()},
          true,
-         Pop3Failure::None,
+         mailcheck::Pop3Failure::None,
          kLoginBytes + "QUIT\r\n"},
         {"closed at once: every reply is empty",
          {Hangup()},
          true,
-         Pop3Failure::None,
+         mailcheck::Pop3Failure::None,
          kLoginBytes + "QUIT\r\n"},
         {"greeting in two segments",
          {Say("+O"), Pause(100), Say("K ready\r\n"), Hear(), Say("-ERR who\r\n")},
          false,
-         Pop3Failure::UserRefused,
+         mailcheck::Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"-ERR split after -E",
          {Say("-E"), Pause(100), Say("RR busy\r\n")},
          false,
-         Pop3Failure::GreetingRefused,
+         mailcheck::Pop3Failure::GreetingRefused,
          ""},
         {"2000-byte greeting, then a normal reply",
          {Say(twoThousand), Hear(), Say("-ERR who\r\n")},
          false,
-         Pop3Failure::UserRefused,
+         mailcheck::Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"two replies in one segment keep their order",
          {Say("+OK ready\r\n-ERR early\r\n"), Hear()},
          false,
-         Pop3Failure::UserRefused,
+         mailcheck::Pop3Failure::UserRefused,
          "USER u\r\n"},
         {"bare LF ends a reply",
          Script{Say("+OK\n"), Hear(), Say("+OK\n"), Hear(), Say("+OK\n")} + kQuit, true,
-         Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
+         mailcheck::Pop3Failure::None, kLoginBytes + "QUIT\r\n"},
     };
     // A reset connection: the step's receive fails.
     const std::vector<ConnectCase> resets = {
-        {"greeting reset", {Reset()}, false, Pop3Failure::SocketError, ""},
+        {"greeting reset", {Reset()}, false, mailcheck::Pop3Failure::SocketError, ""},
         {"USER reply reset",
          {Say("+OK\r\n"), Hear(), Reset()},
          false,
-         Pop3Failure::SocketError,
+         mailcheck::Pop3Failure::SocketError,
          "USER u\r\n"},
         {"PASS reply reset",
          {Say("+OK\r\n"), Hear(), Say("+OK\r\n"), Hear(), Reset()},
          false,
-         Pop3Failure::SocketError,
+         mailcheck::Pop3Failure::SocketError,
          kLoginBytes},
     };
     if (ResetReachesThePeer())
@@ -125,28 +129,32 @@ struct StatCase {
     const char* name;
     std::string reply;
     int count;
-    Pop3Failure failure; // after Stat; SocketError is left by the Stat before Connect
+    mailcheck::Pop3Failure failure; // after Stat; SocketError is left by the Stat before Connect
 };
 
 TEST(Pop3Client, StatReadsTheFirstRunOfDigits) {
     const std::vector<StatCase> cases = {
-        {"RFC form", "+OK 2 320\r\n", 2, Pop3Failure::SocketError},
+        {"RFC form", "+OK 2 320\r\n", 2, mailcheck::Pop3Failure::SocketError},
         {"first digits decide", "+OK maildrop has 2 messages (320 octets)\r\n", 2,
-         Pop3Failure::SocketError},
-        {"empty mailbox", "+OK 0 0\r\n", 0, Pop3Failure::SocketError},
-        {"no digit: error unchanged", "+OK\r\n", -1, Pop3Failure::SocketError},
-        {"-ERR", "-ERR locked\r\n", -1, Pop3Failure::StatRefused},
-        {"a sign is not part of it", "+OK -5\r\n", 5, Pop3Failure::SocketError},
-        {"leading zeros", "+OK 0007 1\r\n", 7, Pop3Failure::SocketError},
-        {"lower-case -err", "-err 4\r\n", 4, Pop3Failure::SocketError},
-        {"largest 32-bit count", "+OK 2147483647 1\r\n", 2147483647, Pop3Failure::SocketError},
-        {"one beyond saturates", "+OK 2147483648 1\r\n", 2147483647, Pop3Failure::SocketError},
+         mailcheck::Pop3Failure::SocketError},
+        {"empty mailbox", "+OK 0 0\r\n", 0, mailcheck::Pop3Failure::SocketError},
+        {"no digit: error unchanged", "+OK\r\n", -1, mailcheck::Pop3Failure::SocketError},
+        {"-ERR", "-ERR locked\r\n", -1, mailcheck::Pop3Failure::StatRefused},
+        {"a sign is not part of it", "+OK -5\r\n", 5, mailcheck::Pop3Failure::SocketError},
+        {"leading zeros", "+OK 0007 1\r\n", 7, mailcheck::Pop3Failure::SocketError},
+        {"lower-case -err", "-err 4\r\n", 4, mailcheck::Pop3Failure::SocketError},
+        {"largest 32-bit count", "+OK 2147483647 1\r\n", 2147483647,
+         mailcheck::Pop3Failure::SocketError},
+        {"one beyond saturates", "+OK 2147483648 1\r\n", 2147483647,
+         mailcheck::Pop3Failure::SocketError},
         {"far beyond saturates", "+OK 99999999999999999999999 1\r\n", 2147483647,
-         Pop3Failure::SocketError},
+         mailcheck::Pop3Failure::SocketError},
         {"NUL before a digit ends the text", std::string("+OK \0 5\r\n", 9), -1,
-         Pop3Failure::SocketError},
-        {"NUL after a digit", std::string("+OK 3\0 5\r\n", 10), 3, Pop3Failure::SocketError},
-        {"digits in a 1024-byte reply", Line(1024, "+OK 5 "), 5, Pop3Failure::SocketError},
+         mailcheck::Pop3Failure::SocketError},
+        {"NUL after a digit", std::string("+OK 3\0 5\r\n", 10), 3,
+         mailcheck::Pop3Failure::SocketError},
+        {"digits in a 1024-byte reply", Line(1024, "+OK 5 "), 5,
+         mailcheck::Pop3Failure::SocketError},
     };
     for (const StatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,9 +163,9 @@ TEST(Pop3Client, StatReadsTheFirstRunOfDigits) {
         Aim(client, server);
         // A Closed client's Stat fails at once and leaves its text.
         EXPECT_EQ(client.Stat(), -1);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
         ASSERT_EQ(client.Connect(), TRUE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError); // not cleared
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError); // not cleared
         EXPECT_EQ(client.Stat(), c.count);
         EXPECT_EQ(client.GetFailure(), c.failure);
         EXPECT_TRUE(client.LoggedIn());
@@ -189,7 +197,7 @@ TEST(Pop3Client, ReceiveErrorKeepsThePreviousResponse) {
     Aim(client, server);
     ASSERT_EQ(client.Connect(), TRUE);
     EXPECT_EQ(client.Stat(), -1);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
     EXPECT_EQ(client.Response(), "+OK Logged in.\r\n");
     // The failure of Stat leaves the client logged in; Quit closes (its result is
     // the system's: a reset socket may report the reset again or read as closed).
@@ -204,12 +212,12 @@ TEST(Pop3Client, QuitClosesWhateverTheReply) {
         const char* name;
         Script end;
         BOOL result;
-        Pop3Failure failure;
+        mailcheck::Pop3Failure failure;
     };
     const std::vector<QuitCase> cases = {
-        {"+OK", {Hear(), Say("+OK Logging out.\r\n")}, TRUE, Pop3Failure::None},
-        {"-ERR", {Hear(), Say("-ERR not now\r\n")}, FALSE, Pop3Failure::QuitRefused},
-        {"no reply", {Hear(), Silence()}, FALSE, Pop3Failure::SocketError},
+        {"+OK", {Hear(), Say("+OK Logging out.\r\n")}, TRUE, mailcheck::Pop3Failure::None},
+        {"-ERR", {Hear(), Say("-ERR not now\r\n")}, FALSE, mailcheck::Pop3Failure::QuitRefused},
+        {"no reply", {Hear(), Silence()}, FALSE, mailcheck::Pop3Failure::SocketError},
     };
     for (const QuitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +243,7 @@ TEST(Pop3Client, StateTable) {
         EXPECT_EQ(client.Quit(), TRUE);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_EQ(client.Stat(), -1);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
         EXPECT_FALSE(client.LoggedIn());
     }
     {
@@ -265,7 +273,7 @@ TEST(Pop3Client, StateTable) {
         EXPECT_EQ(client.Connect(), TRUE);
         EXPECT_EQ(client.Stat(), 4);
         EXPECT_EQ(client.Quit(), TRUE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
     }
     {
         SCOPED_TRACE("destroying a logged-in client quits");
@@ -303,13 +311,13 @@ TEST(Pop3Client, LineBreaksInTheAccountNeverReachTheServer) {
     struct Case {
         const char* user;
         const char* password;
-        Pop3Failure failure;
+        mailcheck::Pop3Failure failure;
         std::string sent;
     };
     const Case cases[] = {
-        {"u\r\nDELE 1", "p", Pop3Failure::UserRefused, ""},
-        {"u\nDELE 1", "p", Pop3Failure::UserRefused, ""},
-        {"u", "p\rDELE 1", Pop3Failure::PassRefused, "USER u\r\n"},
+        {"u\r\nDELE 1", "p", mailcheck::Pop3Failure::UserRefused, ""},
+        {"u\nDELE 1", "p", mailcheck::Pop3Failure::UserRefused, ""},
+        {"u", "p\rDELE 1", mailcheck::Pop3Failure::PassRefused, "USER u\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
@@ -367,7 +375,7 @@ TEST(Pop3Client, ConnectionFailures) {
         Probe client;
         client.SetServer(c.host.c_str(), c.port);
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::ConnectFailed);
         EXPECT_EQ(client.GetConnectFailure(), c.reason);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.LoggedIn());
@@ -388,7 +396,7 @@ TEST(Pop3Client, ServerFieldChoosesThePort) {
         client.SetServer(text.c_str(), server.Port());
         client.SetCredentials("u", "p");
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::NoServer);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::NoServer);
         EXPECT_FALSE(client.SocketOpen());
     }
     Probe client;
@@ -435,7 +443,7 @@ TEST(Pop3Client, FailedTlsHandshakeSendsNoAccount) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
         EXPECT_LT(MsSince(start), 2000); // at once, not at the step's bound (15 s)
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TlsFailed);
         EXPECT_EQ(client.GetTlsFailure(), c.reason);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.LoggedIn());
@@ -463,7 +471,7 @@ TEST(Pop3Client, TlsHandshakeEndsWithinItsBound) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
         const auto elapsed = MsSince(start);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TlsFailed);
         EXPECT_EQ(client.GetTlsFailure(), TlsFailure::TimedOut);
         EXPECT_LT(elapsed, 2 * kStepMs + 1000);
         EXPECT_FALSE(client.SocketOpen());
@@ -480,7 +488,7 @@ TEST(Pop3Client, NoSocketNoConnection) {
         SocketsExhausted exhausted;
         EXPECT_EQ(client.Connect(), FALSE);
     }
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::CreateFailed);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::CreateFailed);
     EXPECT_FALSE(client.SocketOpen());
     // The next check gets its socket again.
     ScriptedServer server(kLogIn + kQuit);
@@ -512,7 +520,7 @@ TEST(Pop3Client, EveryStepEndsWithinItsBound) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Connect(), FALSE);
         const auto elapsed = MsSince(start);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
         EXPECT_GE(elapsed, kStepMs - 50);
         EXPECT_LT(elapsed, 2 * kStepMs + 1000);
         EXPECT_FALSE(client.SocketOpen());
@@ -527,7 +535,7 @@ TEST(Pop3Client, EveryStepEndsWithinItsBound) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Stat(), -1);
         EXPECT_LT(MsSince(start), 2 * kStepMs + 1000);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
         EXPECT_EQ(client.Quit(), FALSE); // the same bound for QUIT
     }
 }
@@ -542,7 +550,7 @@ TEST(Pop3Client, UnansweredConnectionAttemptEndsWithinItsBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Connect(), FALSE);
     const auto elapsed = MsSince(start);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::ConnectFailed);
     EXPECT_EQ(client.GetConnectFailure(), ConnectFailure::TimedOut);
     EXPECT_GE(elapsed, 350);
     EXPECT_LT(elapsed, 1800);
@@ -556,7 +564,7 @@ TEST(Pop3Client, SilentServerFailsAtTheRealBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Connect(), FALSE);
     const auto elapsed = MsSince(start);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
     EXPECT_GE(elapsed, kSocketTimeoutMs - 50);
     EXPECT_LT(elapsed, kSocketTimeoutMs + 2000);
 }

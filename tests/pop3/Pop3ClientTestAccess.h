@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string>
 
+namespace mailcheck {
+
 struct Pop3ClientTestAccess : CPop3Client {
     std::string Response() const { return std::string(m_strResponse.View()); }
     bool SocketOpen() const { return m_socket.IsOpen() != 0; }
@@ -22,9 +24,11 @@ struct Pop3ClientTestAccess : CPop3Client {
     static std::size_t ReaderAreaSize() { return CReplyLineReader::AreaSize(); }
 };
 
+} // namespace mailcheck
+
 // The client aimed at a scripted server on loopback, as user "u" with password "p",
 // which it then sends to log in as kLoginBytes.
-inline void Aim(CPop3Client& client, const pop3test::ScriptedServer& server) {
+inline void Aim(mailcheck::CPop3Client& client, const pop3test::ScriptedServer& server) {
     client.SetServer("127.0.0.1", server.Port());
     client.SetCredentials("u", "p");
 }

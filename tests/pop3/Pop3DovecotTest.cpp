@@ -19,7 +19,7 @@ using pop3test::DovecotMailbox;
 class Dovecot : public DovecotMailbox {
 protected:
     // One check as the check cycle runs it: the count, or -1.
-    int Check(CPop3Client& client, const std::string& password) {
+    int Check(mailcheck::CPop3Client& client, const std::string& password) {
         client.SetServer(m_host.c_str(), m_port);
         client.SetCredentials(m_user.c_str(), password.c_str());
         const BOOL connected = client.Connect();
@@ -30,17 +30,17 @@ protected:
 };
 
 TEST_F(Dovecot, RightPasswordOnAnEmptyMailbox) {
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     EXPECT_EQ(Check(client, m_password), 0);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::None);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::None);
 }
 
 TEST_F(Dovecot, WrongPasswordFailsTheLogin) {
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     client.SetServer(m_host.c_str(), m_port);
     client.SetCredentials(m_user.c_str(), "not the password");
     EXPECT_EQ(client.Connect(), FALSE);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::PassRefused);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::PassRefused);
     EXPECT_EQ(client.Stat(), -1);
     EXPECT_EQ(client.Quit(), TRUE);
     // The next login is not held back by the failed one.
@@ -50,12 +50,12 @@ TEST_F(Dovecot, WrongPasswordFailsTheLogin) {
 TEST_F(Dovecot, CountsSeveralMessages) {
     for (int i = 0; i < 3; ++i)
         Deliver();
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     EXPECT_EQ(Check(client, m_password), 3);
 }
 
 TEST_F(Dovecot, SeesMailAddedBetweenTwoChecks) {
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     Deliver();
     EXPECT_EQ(Check(client, m_password), 1);
     Deliver();
@@ -74,7 +74,7 @@ TEST_F(Dovecot, TopGivesEachHeaderBlockForTheReader) {
                  "Subject: =?ISO-8859-1?Q?Caf=E9?=\r\n\r\nHello.\r\n");
     DeliverBytes("From: =?windows-1251?B?z/Do4uXy?= <p@example.org>\r\n"
                  "Subject: <img src=x> \xE2\x80\xAEtxt.exe\r\n\r\nHello.\r\n");
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     client.SetServer(m_host.c_str(), m_port);
     client.SetCredentials(m_user.c_str(), m_password.c_str());
     ASSERT_EQ(client.Connect(), TRUE);
@@ -97,7 +97,7 @@ TEST_F(Dovecot, TopGivesEachHeaderBlockForTheReader) {
     // A message that is not there: refused, and the conversation goes on.
     CString header;
     EXPECT_EQ(client.Top(9, header), FALSE);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::TopRefused);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TopRefused);
     EXPECT_EQ(client.Stat(), 3);
     EXPECT_EQ(client.Quit(), TRUE);
 }

@@ -59,7 +59,7 @@ protected:
         return false;
     }
 
-    void Aim(CPop3Client& client, const std::string& token) const {
+    void Aim(mailcheck::CPop3Client& client, const std::string& token) const {
         client.SetServer(("pop3s://127.0.0.1:" + Env("MOBRIK_DOVECOT_POP3S_PORT")).c_str(), 110);
         client.SetCredentials(m_user.c_str(), "not the password");
         client.SetBearerToken(token.c_str());
@@ -74,12 +74,12 @@ TEST_F(DovecotOAuth, AValidTokenChecksTheMailbox) {
         SCOPED_TRACE(name);
         const std::string token = Token(name);
         ASSERT_FALSE(token.empty());
-        CPop3Client client;
+        mailcheck::CPop3Client client;
         Aim(client, token);
         ASSERT_EQ(client.Connect(), TRUE) << client.GetError().View();
         EXPECT_EQ(client.Stat(), 2);
         EXPECT_EQ(client.Quit(), TRUE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::None);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::None);
     }
     EXPECT_TRUE(LoggedInBy(Mechanism())) << Mechanism();
 }
@@ -90,19 +90,19 @@ TEST_F(DovecotOAuth, RefusedTokensSayWhy) {
     const std::string refused = Mechanism() == "XOAUTH2" ? "401" : "invalid_token";
     struct Case {
         const char* token;
-        Pop3Failure failure;
+        mailcheck::Pop3Failure failure;
         std::string status;
     };
     const Case cases[] = {
-        {"expired", Pop3Failure::TokenRefused, refused},
-        {"wrong-key", Pop3Failure::TokenRefused, refused},
-        {"other-user", Pop3Failure::TokenRefused, refused},
+        {"expired", mailcheck::Pop3Failure::TokenRefused, refused},
+        {"wrong-key", mailcheck::Pop3Failure::TokenRefused, refused},
+        {"other-user", mailcheck::Pop3Failure::TokenRefused, refused},
         // Beyond its limit Dovecot closes without a word.
-        {"too-long", Pop3Failure::SocketError, ""},
+        {"too-long", mailcheck::Pop3Failure::SocketError, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
-        CPop3Client client;
+        mailcheck::CPop3Client client;
         Aim(client, Token(c.token));
         EXPECT_EQ(client.Connect(), FALSE);
         EXPECT_EQ(client.GetFailure(), c.failure) << client.GetError().View();
@@ -111,20 +111,20 @@ TEST_F(DovecotOAuth, RefusedTokensSayWhy) {
         EXPECT_EQ(client.Quit(), TRUE);
     }
     // After the refusals the mailbox takes a good token at once.
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     Aim(client, Token("valid"));
     EXPECT_EQ(client.Connect(), TRUE) << client.GetError().View();
 }
 
 TEST_F(DovecotOAuth, ThePlainPortIsNeverTried) {
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     client.SetServer(m_host.c_str(), m_port);
     client.SetCredentials(m_user.c_str(), "");
     client.SetBearerToken(Token("valid").c_str());
     EXPECT_EQ(client.Connect(), FALSE);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::TokenNeedsTls);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TokenNeedsTls);
     // And without the token the password signs in there as before.
-    CPop3Client password;
+    mailcheck::CPop3Client password;
     password.SetServer(m_host.c_str(), m_port);
     password.SetCredentials(m_user.c_str(), m_password.c_str());
     EXPECT_EQ(password.Connect(), TRUE) << password.GetError().View();

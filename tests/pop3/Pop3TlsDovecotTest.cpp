@@ -27,7 +27,7 @@ using pop3test::DovecotMailbox;
 using pop3test::Env;
 using pop3test::FixturePath;
 
-using Probe = Pop3ClientTestAccess;
+using Probe = mailcheck::Pop3ClientTestAccess;
 
 class DovecotTls : public DovecotMailbox {
 protected:
@@ -70,7 +70,7 @@ TEST_F(DovecotTls, TrustedCertificateChecksTheMailbox) {
         EXPECT_TRUE(client.Secure());
         EXPECT_EQ(client.Stat(), 2);
         EXPECT_EQ(client.Quit(), TRUE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::None);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::None);
     }
     // Dovecot saw the logins over TLS.
     bool loggedInOverTls = false;
@@ -85,7 +85,7 @@ TEST_F(DovecotTls, StepsAndTextsStayTheSameOverTls) {
     client.SetServer(Pop3s("127.0.0.1").c_str(), 110);
     client.SetCredentials(m_user.c_str(), "not the password");
     EXPECT_EQ(client.Connect(), FALSE);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::PassRefused);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::PassRefused);
     EXPECT_FALSE(client.SocketOpen());
     EXPECT_EQ(client.Stat(), -1);
     EXPECT_EQ(client.Quit(), TRUE);
@@ -108,7 +108,7 @@ TEST_F(DovecotTls, RefusedCertificateSendsNoAccount) {
         client.SetServer(Pop3s(c.address).c_str(), 110);
         client.SetCredentials(m_user.c_str(), m_password.c_str());
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TlsFailed);
         EXPECT_EQ(client.GetTlsFailure(), c.reason);
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_FALSE(client.Secure());
@@ -180,7 +180,7 @@ TEST_F(DovecotTls, PlainPortFailsAtOnce) {
     EXPECT_EQ(client.Connect(), FALSE);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::seconds(2)) << "not at the step's bound of 15 s";
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::TlsFailed);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TlsFailed);
     EXPECT_EQ(client.GetTlsFailure(), TlsFailure::NotTls);
     EXPECT_FALSE(client.SocketOpen());
 }

@@ -44,7 +44,7 @@ struct TokenCase {
     std::string user;
     std::string token;
     Script script; // after the greeting
-    Pop3Failure failure;
+    mailcheck::Pop3Failure failure;
     std::string status; // GetSignInStatus()
     std::string sent;   // every byte of the client, QUIT included
 };
@@ -65,7 +65,7 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(), Say("+OK User logged in\r\n"),
           Hear(), Say("+OK bye\r\n")},
-         Pop3Failure::None,
+         mailcheck::Pop3Failure::None,
          "",
          xoauth2 + "QUIT\r\n"},
         {"a bare + continues too",
@@ -73,7 +73,7 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+\r\n"), Hear(), Say("+OK\r\n"), Hear(),
           Say("+OK bye\r\n")},
-         Pop3Failure::None,
+         mailcheck::Pop3Failure::None,
          "",
          xoauth2 + "QUIT\r\n"},
         {"an 8 KB token",
@@ -81,7 +81,7 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          longToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(), Say("+OK\r\n"), Hear(),
           Say("+OK bye\r\n")},
-         Pop3Failure::None,
+         mailcheck::Pop3Failure::None,
          "",
          "CAPA\r\nAUTH XOAUTH2\r\n" + Xoauth2Line("u@example.org", longToken) + "QUIT\r\n"},
         {"OAUTHBEARER where only that is offered, the user's comma escaped",
@@ -89,7 +89,7 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          kToken,
          {Hear(), Say("+OK\r\nSASL OAUTHBEARER\r\n.\r\n"), Hear(), Say("+ \r\n"), Hear(),
           Say("+OK\r\n"), Hear(), Say("+OK bye\r\n")},
-         Pop3Failure::None,
+         mailcheck::Pop3Failure::None,
          "",
          "CAPA\r\nAUTH OAUTHBEARER\r\n" +
              Base64("n,a=a=2Cb=3Dc,\x01"
@@ -101,7 +101,7 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(), Say(googleChallenge), Hear(),
           Say("-ERR [AUTH] Invalid credentials\r\n")},
-         Pop3Failure::TokenRefused,
+         mailcheck::Pop3Failure::TokenRefused,
          "400",
          xoauth2 + "\r\n"},
         {"a challenge that is no JSON",
@@ -109,7 +109,7 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(), Say("+ %%%\r\n"), Hear(),
           Say("-ERR\r\n")},
-         Pop3Failure::TokenRefused,
+         mailcheck::Pop3Failure::TokenRefused,
          "",
          xoauth2 + "\r\n"},
         {"a status with more than a word shows none of it",
@@ -117,7 +117,7 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(),
           Say("+ " + Base64(R"({"status":"4 01\u0007"})") + "\r\n"), Hear(), Say("-ERR\r\n")},
-         Pop3Failure::TokenRefused,
+         mailcheck::Pop3Failure::TokenRefused,
          "",
          xoauth2 + "\r\n"},
         {"-ERR to the token",
@@ -125,42 +125,42 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(),
           Say("-ERR Authentication failure: unknown user name or bad password.\r\n")},
-         Pop3Failure::TokenRefused,
+         mailcheck::Pop3Failure::TokenRefused,
          "",
          xoauth2},
         {"-ERR to AUTH: no token sent",
          "u@example.org",
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("-ERR not now\r\n")},
-         Pop3Failure::TokenRefused,
+         mailcheck::Pop3Failure::TokenRefused,
          "",
          "CAPA\r\nAUTH XOAUTH2\r\n"},
         {"no SASL offered",
          "u@example.org",
          kToken,
          {Hear(), Say("+OK\r\nUSER\r\nTOP\r\n.\r\n")},
-         Pop3Failure::NoTokenSignIn,
+         mailcheck::Pop3Failure::NoTokenSignIn,
          "",
          "CAPA\r\n"},
         {"only PLAIN offered",
          "u@example.org",
          kToken,
          {Hear(), Say("+OK\r\nSASL PLAIN\r\n.\r\n")},
-         Pop3Failure::NoTokenSignIn,
+         mailcheck::Pop3Failure::NoTokenSignIn,
          "",
          "CAPA\r\n"},
         {"no CAPA",
          "u@example.org",
          kToken,
          {Hear(), Say("-ERR unknown command\r\n")},
-         Pop3Failure::NoTokenSignIn,
+         mailcheck::Pop3Failure::NoTokenSignIn,
          "",
          "CAPA\r\n"},
         {"closed after the token",
          "u@example.org",
          kToken,
          {Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(), Hangup()},
-         Pop3Failure::SocketError,
+         mailcheck::Pop3Failure::SocketError,
          "",
          xoauth2},
         {"a control character in the user: nothing of it sent",
@@ -168,18 +168,18 @@ TEST(Pop3Token, SignsInWithTheTokenOnALineOfItsOwn) {
          "auth=Bearer x",
          kToken,
          {Hear(), Say(kCapaXoauth2)},
-         Pop3Failure::TokenRefused,
+         mailcheck::Pop3Failure::TokenRefused,
          "",
          "CAPA\r\n"},
     };
     for (const TokenCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedServer server(kGreeting + c.script);
-        CPop3Client client;
+        mailcheck::CPop3Client client;
         client.SetServer(ThroughRelay(server).c_str(), 110);
         client.SetCredentials(c.user.c_str(), "password");
         client.SetBearerToken(c.token.c_str());
-        EXPECT_EQ(client.Connect(), c.failure == Pop3Failure::None ? TRUE : FALSE)
+        EXPECT_EQ(client.Connect(), c.failure == mailcheck::Pop3Failure::None ? TRUE : FALSE)
             << client.GetError().View();
         EXPECT_EQ(client.GetFailure(), c.failure);
         EXPECT_EQ(std::string(client.GetSignInStatus().View()), c.status);
@@ -193,12 +193,12 @@ TEST(Pop3Token, NeverOverAPlainConnection) {
     for (const std::string& field :
          {"127.0.0.1:" + std::to_string(server.Port()), std::string("127.0.0.1")}) {
         SCOPED_TRACE(field);
-        CPop3Client client;
+        mailcheck::CPop3Client client;
         client.SetServer(field.c_str(), server.Port());
         client.SetCredentials("u@example.org", "password");
         client.SetBearerToken(kToken.c_str());
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::TokenNeedsTls);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TokenNeedsTls);
     }
     EXPECT_FALSE(server.Accepted()) << "no connection at all";
 }
@@ -208,7 +208,7 @@ TEST(Pop3Token, TheRefusalsTextCarriesTheStatus) {
                           Script{Hear(), Say(kCapaXoauth2), Hear(), Say("+ \r\n"), Hear(),
                                  Say("+ " + Base64(R"({"status":"invalid_token"})") + "\r\n"),
                                  Hear(), Say("-ERR\r\n")});
-    CPop3Client client;
+    mailcheck::CPop3Client client;
     client.SetServer(ThroughRelay(server).c_str(), 110);
     client.SetCredentials("u", "");
     client.SetBearerToken(kToken.c_str());

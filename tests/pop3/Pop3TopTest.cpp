@@ -16,7 +16,7 @@ using namespace pop3test;
 
 namespace {
 
-using Probe = Pop3ClientTestAccess;
+using Probe = mailcheck::Pop3ClientTestAccess;
 
 struct TopCase {
     const char* name;
@@ -66,8 +66,8 @@ TEST(Pop3Top, OfABlockBeyond64KBTheRestIsReadAndDropped) {
     CString header;
     EXPECT_EQ(client.Top(1, header), TRUE);
     const std::string kept(header.View());
-    EXPECT_LE(kept.size(), CPop3Client::kMaxHeaderBlock);
-    EXPECT_GT(kept.size(), CPop3Client::kMaxHeaderBlock - 100);
+    EXPECT_LE(kept.size(), mailcheck::CPop3Client::kMaxHeaderBlock);
+    EXPECT_GT(kept.size(), mailcheck::CPop3Client::kMaxHeaderBlock - 100);
     EXPECT_EQ(kept, block.substr(0, kept.size())) << "whole lines from the start";
     EXPECT_EQ(client.Quit(), TRUE);
     EXPECT_EQ(server.Received(), kLoginBytes + "TOP 1 0\r\nQUIT\r\n");
@@ -84,7 +84,7 @@ TEST(Pop3Top, RefusedIsNothingAndTheConversationGoesOn) {
     CString header = "old";
     EXPECT_EQ(client.Top(3, header), FALSE);
     EXPECT_EQ(std::string(header.View()), "");
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::TopRefused);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::TopRefused);
     EXPECT_TRUE(client.LoggedIn());
     EXPECT_EQ(client.Top(2, header), TRUE);
     EXPECT_EQ(std::string(header.View()), "A: 1\r\n");
@@ -109,7 +109,7 @@ TEST(Pop3Top, AReplyCutShortLogsOut) {
         CString header;
         EXPECT_EQ(client.Top(1, header), FALSE);
         EXPECT_EQ(std::string(header.View()), "");
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
         EXPECT_FALSE(client.LoggedIn());
         EXPECT_FALSE(client.SocketOpen());
         EXPECT_EQ(client.Top(2, header), FALSE);
@@ -138,7 +138,7 @@ TEST(Pop3Top, TheWholeReplyEndsWithinTheStepsBound) {
                              .count();
     EXPECT_GE(elapsed, kStepMs - 50);
     EXPECT_LT(elapsed, kStepMs + 1500) << "one deadline for the reply, not one per line";
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
     EXPECT_FALSE(client.LoggedIn());
 }
 
@@ -147,7 +147,7 @@ TEST(Pop3Top, NotLoggedInSendsNothing) {
     CString header = "old";
     EXPECT_EQ(client.Top(1, header), FALSE);
     EXPECT_EQ(std::string(header.View()), "");
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using namespace pop3test;
 
 namespace {
 
-using Probe = Pop3ClientTestAccess;
+using Probe = mailcheck::Pop3ClientTestAccess;
 
 Script LoggedIn(const Script& then) {
     return kLogIn + then;
@@ -30,7 +30,7 @@ void LogIn(Probe& client, const ScriptedServer& server) {
 std::vector<std::uint64_t> Hashes(const std::vector<std::string>& uids) {
     std::vector<std::uint64_t> hashes;
     for (const std::string& uid : uids)
-        hashes.push_back(CPop3Client::UidHash(uid));
+        hashes.push_back(mailcheck::CPop3Client::UidHash(uid));
     return hashes;
 }
 
@@ -64,41 +64,45 @@ TEST(Pop3Stat, GivesTheCountAndTheSize) {
 struct UidlCase {
     const char* name;
     std::string listing; // what follows the UIDL command
-    CPop3Client::UidlResult result;
+    mailcheck::CPop3Client::UidlResult result;
     std::vector<std::string> uids;
-    Pop3Failure failure; // GetFailure() after it
+    mailcheck::Pop3Failure failure; // GetFailure() after it
 };
 
 TEST(Pop3Uidl, ReadsTheListingToItsEnd) {
-    using R = CPop3Client::UidlResult;
+    using R = mailcheck::CPop3Client::UidlResult;
     const std::vector<UidlCase> cases = {
         {"listed",
          "+OK\r\n1 whqtswO00WBw418f9t5JxYwZ\r\n2 QhdPYR:00WBw1Ph7x7\r\n.\r\n",
          R::Listed,
          {"whqtswO00WBw418f9t5JxYwZ", "QhdPYR:00WBw1Ph7x7"},
-         Pop3Failure::None},
-        {"empty mailbox", "+OK\r\n.\r\n", R::Listed, {}, Pop3Failure::None},
+         mailcheck::Pop3Failure::None},
+        {"empty mailbox", "+OK\r\n.\r\n", R::Listed, {}, mailcheck::Pop3Failure::None},
         {"bare LF, tabs and extra words",
          "+OK 2 messages\n1\tabc\n2  def ghi\n.\n",
          R::Listed,
          {"abc", "def"},
-         Pop3Failure::None},
+         mailcheck::Pop3Failure::None},
         {"dot-stuffed lines lose one dot",
          "+OK\r\n..1 x\r\n1 .y\r\n.\r\n",
          R::Listed,
          {"x", ".y"},
-         Pop3Failure::None},
+         mailcheck::Pop3Failure::None},
         {"a line without an id is skipped",
          "+OK\r\n1\r\n2 b\r\n.\r\n",
          R::Listed,
          {"b"},
-         Pop3Failure::None},
+         mailcheck::Pop3Failure::None},
         {"refused keeps the error text",
          "-ERR not supported\r\n",
          R::Refused,
          {},
-         Pop3Failure::None},
-        {"closed mid-listing", "+OK\r\n1 a\r\n", R::Failed, {}, Pop3Failure::SocketError},
+         mailcheck::Pop3Failure::None},
+        {"closed mid-listing",
+         "+OK\r\n1 a\r\n",
+         R::Failed,
+         {},
+         mailcheck::Pop3Failure::SocketError},
     };
     for (const UidlCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,15 +121,15 @@ TEST(Pop3Uidl, ReadsTheListingToItsEnd) {
 TEST(Pop3Uidl, NotLoggedInSendsNothing) {
     Probe client;
     std::vector<std::uint64_t> ids;
-    EXPECT_EQ(client.Uidl(ids), CPop3Client::UidlResult::Failed);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+    EXPECT_EQ(client.Uidl(ids), mailcheck::CPop3Client::UidlResult::Failed);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
 }
 
 TEST(Pop3Uidl, HashesAreStableAndTellIdsApart) {
     // The cache keeps them across runs and builds: the value itself is fixed.
-    EXPECT_EQ(CPop3Client::UidHash(""), 14695981039346656037ull);
-    EXPECT_EQ(CPop3Client::UidHash("a"), 0xaf63dc4c8601ec8cull);
-    EXPECT_NE(CPop3Client::UidHash("ab"), CPop3Client::UidHash("ba"));
+    EXPECT_EQ(mailcheck::CPop3Client::UidHash(""), 14695981039346656037ull);
+    EXPECT_EQ(mailcheck::CPop3Client::UidHash("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_NE(mailcheck::CPop3Client::UidHash("ab"), mailcheck::CPop3Client::UidHash("ba"));
 }
 
 // The whole listing shares one step's deadline: a server that trickles it is given up.
@@ -139,7 +143,7 @@ TEST(Pop3Uidl, TheListingIsBoundByTheStepsDeadline) {
     client.SetStepTimeout(1000);
     std::vector<std::uint64_t> ids;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.Uidl(ids), CPop3Client::UidlResult::Failed);
+    EXPECT_EQ(client.Uidl(ids), mailcheck::CPop3Client::UidlResult::Failed);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
@@ -164,21 +168,22 @@ TEST(Pop3Uidl, AHundredThousandMessagesFitTheStep) {
     LogIn(client, server);
     std::vector<std::uint64_t> ids;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(client.Uidl(ids), CPop3Client::UidlResult::Listed);
+    ASSERT_EQ(client.Uidl(ids), mailcheck::CPop3Client::UidlResult::Listed);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
     std::cout << "100,000 ids in " << ms << " ms\n";
     EXPECT_LT(ms, kSocketTimeoutMs);
     ASSERT_EQ(ids.size(), 100000u);
-    EXPECT_EQ(ids[99999], CPop3Client::UidHash("000000100000.Mailbox-uid-of-some-length"));
+    EXPECT_EQ(ids[99999],
+              mailcheck::CPop3Client::UidHash("000000100000.Mailbox-uid-of-some-length"));
     EXPECT_LE(ids.capacity() * sizeof(std::uint64_t), 2u * 1024 * 1024);
     EXPECT_TRUE(client.Quit());
 }
 
 // Beyond the bound the listing is read to its end and the count decides.
 TEST(Pop3Uidl, AListingBeyondTheBoundIsRefused) {
-    const int count = static_cast<int>(CPop3Client::kMaxUidlEntries) + 1;
+    const int count = static_cast<int>(mailcheck::CPop3Client::kMaxUidlEntries) + 1;
     std::string listing = "+OK\r\n";
     listing.reserve(static_cast<std::size_t>(count) * 12);
     for (int i = 1; i <= count; ++i)
@@ -187,7 +192,7 @@ TEST(Pop3Uidl, AListingBeyondTheBoundIsRefused) {
     Probe client;
     LogIn(client, server);
     std::vector<std::uint64_t> ids;
-    EXPECT_EQ(client.Uidl(ids), CPop3Client::UidlResult::Refused);
+    EXPECT_EQ(client.Uidl(ids), mailcheck::CPop3Client::UidlResult::Refused);
     EXPECT_TRUE(ids.empty());
     EXPECT_TRUE(client.Quit()) << "the connection is still in step";
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMax = CReplyLineReader::kMaxLine;
+constexpr int kMax = mailcheck::CReplyLineReader::kMaxLine;
 
 std::string Bytes(std::size_t count, char fill) {
     return std::string(count, fill);
@@ -22,9 +22,9 @@ std::vector<std::string> ReadAll(std::size_t reads, bool& failed, int& receives)
     afx::CSocket socket;
     EXPECT_TRUE(socket.Create());
     EXPECT_TRUE(socket.Connect("127.0.0.1", 110));
-    CReplyLineReader reader;
+    mailcheck::CReplyLineReader reader;
     fake::Socket().area = reader.Area();
-    fake::Socket().areaSize = CReplyLineReader::AreaSize();
+    fake::Socket().areaSize = mailcheck::CReplyLineReader::AreaSize();
     std::vector<std::string> lines;
     failed = false;
     for (std::size_t i = 0; i < reads && !failed; ++i) {
@@ -119,7 +119,7 @@ TEST(ReplyLineReader, ClearForgetsWaitingBytes) {
     fake::Socket().segments = {"+OK old\r\n+OK stale\r\n", "+OK new\r\n"};
     afx::CSocket socket;
     ASSERT_TRUE(socket.Create());
-    CReplyLineReader reader;
+    mailcheck::CReplyLineReader reader;
     afx::CString line;
     ASSERT_TRUE(reader.ReadLine(socket, line));
     EXPECT_EQ(std::string(line.View()), "+OK old\r\n");

@@ -88,10 +88,10 @@ TEST(ServerAddress, ReadsEachForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        CServerAddress address;
+        mailcheck::ServerAddress address;
         address.strHost = "untouched";
         address.nPort = 7;
-        const BOOL parsed = ParseServerAddress(c.text, 110, address);
+        const BOOL parsed = mailcheck::ParseServerAddress(c.text, 110, address);
         EXPECT_EQ(parsed, c.parses ? TRUE : FALSE);
         if (c.parses) {
             EXPECT_EQ(std::string(address.strHost), c.host);
@@ -109,8 +109,8 @@ TEST(ServerAddress, PlainHostKeepsThePortHandedOver) {
     // Whatever port the caller gives, a plain host takes it unchanged, 995 included:
     // only the field's own forms choose TLS.
     for (const int port : {110, 995, 2110}) {
-        CServerAddress address;
-        ASSERT_TRUE(ParseServerAddress("pop.example.com", port, address));
+        mailcheck::ServerAddress address;
+        ASSERT_TRUE(mailcheck::ParseServerAddress("pop.example.com", port, address));
         EXPECT_EQ(address.nPort, static_cast<UINT>(port));
         EXPECT_FALSE(address.bTls);
     }
@@ -131,14 +131,14 @@ TEST(MailProviders, EachHostFindsItsProvider) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
-        const MailProvider* provider = FindMailProvider(c.host);
+        const mailcheck::MailProvider* provider = mailcheck::FindMailProvider(c.host);
         ASSERT_EQ(provider != nullptr, c.provider != nullptr);
         if (provider) {
             EXPECT_EQ(provider->name, c.provider);
         }
     }
     // What the sign-in needs, for each: endpoints over HTTPS, a scope, the option's name.
-    for (const MailProvider& provider : MailProviders()) {
+    for (const mailcheck::MailProvider& provider : mailcheck::MailProviders()) {
         SCOPED_TRACE(std::string(provider.name));
         EXPECT_EQ(provider.authorizeUrl.substr(0, 8), "https://");
         EXPECT_EQ(provider.tokenUrl.substr(0, 8), "https://");

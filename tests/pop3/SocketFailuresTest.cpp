@@ -38,7 +38,7 @@ constexpr long long kAbortBoundMs = 250;
 // A failure the system reports at once (no deadline involved).
 constexpr long long kPromptMs = 2000;
 
-using Probe = Pop3ClientTestAccess;
+using Probe = mailcheck::Pop3ClientTestAccess;
 
 long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -115,7 +115,7 @@ TEST_F(InPrivateNames, EachFailureSaysWhy) {
         client.SetStepTimeout(c.stepMs);
         client.SetServer(c.host.c_str(), c.port);
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::ConnectFailed);
         EXPECT_EQ(client.GetConnectFailure(), c.failure);
     }
     // And one that works: the reason is cleared.
@@ -144,7 +144,7 @@ TEST_F(InPrivateNames, ADottedAddressTakesNothingAfterIt) {
         client.SetServer(field.c_str(), 110);
         client.SetCredentials("u", "p");
         EXPECT_EQ(client.Connect(), FALSE);
-        EXPECT_EQ(client.GetFailure(), Pop3Failure::NoServer);
+        EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::NoServer);
     }
 }
 
@@ -172,7 +172,7 @@ void ExpectAbortEnds(const std::function<bool()>& blocked, const std::function<v
 void ExpectEverythingFailsAtOnce(Probe& client) {
     const auto start = Clock::now();
     EXPECT_EQ(client.Connect(), FALSE);
-    EXPECT_EQ(client.GetFailure(), Pop3Failure::ConnectFailed);
+    EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::ConnectFailed);
     EXPECT_EQ(client.GetConnectFailure(), ConnectFailure::Aborted);
     EXPECT_EQ(client.Stat(), -1);
     EXPECT_EQ(client.Quit(), TRUE); // not logged in: nothing to say
@@ -222,7 +222,7 @@ TEST_F(InPrivateNames, AbortEndsEachWaitOfTheClient) {
         if (phase.loggedInFirst) {
             ASSERT_EQ(client.Connect(), TRUE);
             ExpectAbortEnds([&] { return client.Stat() >= 0; }, [&] { client.Abort(); });
-            EXPECT_EQ(client.GetFailure(), Pop3Failure::SocketError);
+            EXPECT_EQ(client.GetFailure(), mailcheck::Pop3Failure::SocketError);
             // Logged in still, but QUIT is not sent: it fails at once.
             const auto start = Clock::now();
             EXPECT_EQ(client.Quit(), FALSE);

@@ -121,12 +121,12 @@ TEST(StringTables, TheTemplatesAndTheMenuSpeakTheLanguageInEffect) {
 // Every text the client gives, line by line: each failure's, and each reason's.
 std::vector<std::string> ClientTexts() {
     std::set<std::string> texts;
-    for (int failure = 0; failure < static_cast<int>(Pop3Failure::Count); ++failure)
-        texts.insert(CPop3Client::kFailureTexts[failure]);
-    texts.insert(CPop3Client::kNoServerReason);
-    for (const char* reason : CPop3Client::kConnectFailureReasons)
+    for (int failure = 0; failure < static_cast<int>(mailcheck::Pop3Failure::Count); ++failure)
+        texts.insert(mailcheck::CPop3Client::kFailureTexts[failure]);
+    texts.insert(mailcheck::CPop3Client::kNoServerReason);
+    for (const char* reason : mailcheck::CPop3Client::kConnectFailureReasons)
         texts.insert(reason);
-    for (const char* reason : CPop3Client::kTlsFailureReasons)
+    for (const char* reason : mailcheck::CPop3Client::kTlsFailureReasons)
         texts.insert(reason);
     texts.erase("");
     return {texts.begin(), texts.end()};
@@ -145,8 +145,9 @@ TEST(StringTables, TheClientsFailuresAreShownInTheLanguageInEffect) {
     }
 
     afx::SetResourceLanguage(Language::German);
-    const std::string twoLines = res::ShownFailure(std::string(CPop3Client::kTlsFailed) + "\n" +
-                                                   CPop3Client::kTlsFailureReasons[1]);
+    const std::string twoLines =
+        res::ShownFailure(std::string(mailcheck::CPop3Client::kTlsFailed) + "\n" +
+                          mailcheck::CPop3Client::kTlsFailureReasons[1]);
     const std::string unknown = res::ShownFailure("Unable to connect to server\nsomething new");
     afx::SetResourceLanguage(Language::English);
     EXPECT_EQ(twoLines, "Sichere Verbindung fehlgeschlagen\n"
