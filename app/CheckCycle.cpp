@@ -166,8 +166,7 @@ std::optional<CCheckCycle::SignIn> CCheckCycle::StoredSignInFor(BOOL bMayAsk,
         return std::nullopt;
     CWinApp* app = AfxGetApp();
     auto stored = settings::LoadSignIn(app, bMayAsk, pPending);
-    if (!stored || stored->strProvider.View() != provider->name ||
-        !SameLetters(stored->strAccount.View(), m_strUser.View()))
+    if (!stored || !IsSignInFor(*stored, *provider, m_strUser))
         return std::nullopt;
     SignIn signIn;
     signIn.stored = std::move(*stored);

@@ -89,6 +89,9 @@ private:
     void OnSignIn();
     // WM_SIGN_IN_DONE: the sign-in stored, or one box saying why not.
     void OnSignInDone(afx::WPARAM wParam);
+    // The provider whose server the server field names now (null for none), and the
+    // user field's text: the members follow only at Hide and Check.
+    const mailcheck::MailProvider* ProviderOfFields(afx::CString& strUser) const;
     // The store holds a sign-in at the provider for the user name.
     afx::BOOL IsSignedIn(const mailcheck::MailProvider& provider,
                          const afx::CString& strUser) const;

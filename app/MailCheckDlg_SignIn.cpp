@@ -71,26 +71,34 @@ CString FailureText(const oauth::TokenResult& result, const mailcheck::MailProvi
     return Text(res::IDS_SIGN_IN_PROVIDER_ERROR, provider, detail);
 }
 
+// The one box of a sign-in that did not end signed in; none for an empty text.
+void TellFailure(CWnd& window, const CString& text) {
+    if (text.IsEmpty())
+        return;
+    CString caption;
+    caption.LoadString(res::IDS_SIGN_IN_FAILED_CAPTION);
+    window.MessageBox(text, caption, MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 BOOL CMailCheckDlg::IsSignedIn(const mailcheck::MailProvider& provider,
                                const CString& strUser) const {
     const auto stored = settings::PeekSignIn(AfxGetApp());
-    return stored && stored->strProvider.View() == provider.name &&
-                   SameLetters(stored->strAccount.View(), strUser.View())
-               ? TRUE
-               : FALSE;
+    return stored && IsSignInFor(*stored, provider, strUser) ? TRUE : FALSE;
+}
+
+const mailcheck::MailProvider* CMailCheckDlg::ProviderOfFields(CString& strUser) const {
+    CString server;
+    GetDlgItemText(res::IDC_SERVER, server);
+    GetDlgItemText(res::IDC_USER, strUser);
+    return ProviderOfServer(server, mailcheck::CPop3Client::kPop3Port);
 }
 
 void CMailCheckDlg::ShowSignIn() {
-    // What the fields hold now: the members follow only at Hide and Check.
-    CString server;
     CString user;
-    GetDlgItemText(res::IDC_SERVER, server);
-    GetDlgItemText(res::IDC_USER, user);
-    const mailcheck::MailProvider* provider =
-        m_bSigningIn ? m_pSignInProvider
-                     : ProviderOfServer(server, mailcheck::CPop3Client::kPop3Port);
+    const mailcheck::MailProvider* fields = ProviderOfFields(user);
+    const mailcheck::MailProvider* provider = m_bSigningIn ? m_pSignInProvider : fields;
 
     CString note;
     if (m_bPasswordPending && m_strPassword.IsEmpty())
@@ -131,12 +139,8 @@ void CMailCheckDlg::OnSignIn() {
         ShowSignIn();
         return;
     }
-    CString server;
     CString user;
-    GetDlgItemText(res::IDC_SERVER, server);
-    GetDlgItemText(res::IDC_USER, user);
-    const mailcheck::MailProvider* provider =
-        ProviderOfServer(server, mailcheck::CPop3Client::kPop3Port);
+    const mailcheck::MailProvider* provider = ProviderOfFields(user);
     if (!provider || user.IsEmpty())
         return;
     if (IsSignedIn(*provider, user)) {
@@ -150,12 +154,7 @@ void CMailCheckDlg::OnSignIn() {
     if (started != oauth::Failure::None) {
         oauth::TokenResult result;
         result.failure = started;
-        const CString text = FailureText(result, *provider);
-        if (!text.IsEmpty()) {
-            CString caption;
-            caption.LoadString(res::IDS_SIGN_IN_FAILED_CAPTION);
-            MessageBox(text, caption, MB_ICONEXCLAMATION);
-        }
+        TellFailure(*this, FailureText(result, *provider));
         return;
     }
     m_bSigningIn = TRUE;
@@ -191,11 +190,7 @@ void CMailCheckDlg::OnSignInDone(WPARAM wParam) {
     result.refreshToken.Empty();
     result.accessToken.Empty();
     ShowSignIn();
-    if (!text.IsEmpty()) {
-        CString caption;
-        caption.LoadString(res::IDS_SIGN_IN_FAILED_CAPTION);
-        MessageBox(text, caption, MB_ICONEXCLAMATION);
-    }
+    TellFailure(*this, text);
 }
 
 } // namespace app

@@ -18,6 +18,12 @@ const mailcheck::MailProvider* ProviderOfServer(const CString& strServer, int nD
     return mailcheck::FindMailProvider(address.strHost.View());
 }
 
+bool IsSignInFor(const settings::StoredSignIn& stored, const mailcheck::MailProvider& provider,
+                 const CString& strUser) {
+    return stored.strProvider.View() == provider.name &&
+           SameLetters(stored.strAccount.View(), strUser.View());
+}
+
 oauth::Client SignInClientFor(const mailcheck::MailProvider& provider, CWinApp* app) {
     oauth::Client client;
     client.authorizeUrl = provider.authorizeUrl;

@@ -12,12 +12,20 @@ struct MailProvider;
 namespace afx {
 class CWinApp;
 }
+namespace settings {
+struct StoredSignIn;
+}
 
 namespace app {
 
 // The provider whose server the field names (its host, whatever the port); null
 // for any other server, or a field that names none.
 const mailcheck::MailProvider* ProviderOfServer(const afx::CString& strServer, int nDefaultPort);
+
+// Whether a stored sign-in is the one for this provider and user name (its letters'
+// case aside, as servers take it).
+bool IsSignInFor(const settings::StoredSignIn& stored, const mailcheck::MailProvider& provider,
+                 const afx::CString& strUser);
 
 // The client; its clientId is empty where neither the user nor the build has one.
 oauth::Client SignInClientFor(const mailcheck::MailProvider& provider, afx::CWinApp* app);

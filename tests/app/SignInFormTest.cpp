@@ -7,6 +7,7 @@
 #include "app/MailCheckApp.h"
 #include "app/MailCheckDlg.h"
 #include "framework/DataExchange.h"
+#include "framework/Redirect.h"
 #include "framework/Socket.h"
 #include "res/Resource.h"
 #include "settings/SignInStore.h"
@@ -46,25 +47,12 @@ std::string Text(UINT nID, const char* provider) {
     return std::string(text.View());
 }
 
-// A query parameter of a URL, percent-decoded.
+// A query parameter of a URL, percent-decoded, as the program's listener reads one.
 std::string Parameter(const std::string& url, const std::string& name) {
-    std::size_t at = url.find("?" + name + "=");
-    if (at == std::string::npos)
-        at = url.find("&" + name + "=");
-    if (at == std::string::npos)
+    const std::size_t query = url.find('?');
+    if (query == std::string::npos)
         return "";
-    std::string raw = url.substr(at + name.size() + 2);
-    raw = raw.substr(0, raw.find('&'));
-    std::string decoded;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size()) {
-            decoded += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += raw[i] == '+' ? ' ' : raw[i];
-        }
-    }
-    return decoded;
+    return std::string(QueryParameter(std::string_view(url).substr(query + 1), name).View());
 }
 
 // The browser coming back to the program's listener with a query.
