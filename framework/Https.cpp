@@ -7,9 +7,7 @@ CString FormEncode(std::string_view value) {
     CString encoded;
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-            byte == '~') {
+        if (IsUnreservedChar(c)) {
             encoded += c;
         } else {
             encoded += '%';

@@ -23,6 +23,13 @@ constexpr std::size_t kStackWipeBytes = 32 * 1024;
 constexpr std::size_t kRegisterCopyBytes = 256;
 void SecureWipeStack();
 
+// A character that a URL carries as it is (RFC 3986's unreserved): letters, digits
+// and "- . _ ~".
+constexpr bool IsUnreservedChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
 // The value of a hexadecimal digit, either case; -1 for any other byte.
 constexpr int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')

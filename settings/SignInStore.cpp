@@ -3,6 +3,7 @@
 #include "framework/Protect.h"
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
 #include <string_view>
 
 using namespace afx;
@@ -15,11 +16,7 @@ using Type = ProfileValue::Type;
 
 // Only what a client id is made of: the id goes into the provider's requests.
 bool IsClientId(std::string_view id) {
-    for (const char c : id)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '_' || c == '~' || c == '-'))
-            return false;
-    return true;
+    return std::all_of(id.begin(), id.end(), IsUnreservedChar);
 }
 
 } // namespace
