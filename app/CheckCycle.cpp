@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -285,14 +284,7 @@ BOOL CCheckCycle::IsServerLocal() const {
     mailcheck::ServerAddress address;
     if (!mailcheck::ParseServerAddress(m_strServer, m_nPort, address))
         return FALSE;
-    std::string host(address.strHost.View());
-    for (char& ch : host)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    constexpr std::string_view kLocalhost = "localhost";
-    const bool named = host == kLocalhost || (host.size() > kLocalhost.size() &&
-                                              host.compare(host.size() - kLocalhost.size() - 1,
-                                                           std::string::npos, ".localhost") == 0);
-    return named || host.rfind("127.", 0) == 0 ? TRUE : FALSE;
+    return mailcheck::IsOnThisMachine(address.strHost.View()) ? TRUE : FALSE;
 }
 
 void CCheckCycle::BeginCheck() {

@@ -10,10 +10,6 @@
 #include "mailcheck/ServerAddress.h"
 #include "res/Resource.h"
 
-#include <cctype>
-#include <string>
-#include <string_view>
-
 using namespace afx;
 
 namespace app {
@@ -28,15 +24,6 @@ bool PlainHost(const CString& strServer, CString& strHost) {
         return false;
     strHost = address.strHost;
     return true;
-}
-
-// A server on this machine is reached over no network.
-bool IsOnThisMachine(const CString& strHost) {
-    std::string host(strHost.View());
-    for (char& ch : host)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    constexpr std::string_view kLocalhost = "localhost";
-    return host == kLocalhost || host.ends_with(".localhost") || host.starts_with("127.");
 }
 
 } // namespace
@@ -60,7 +47,7 @@ void CMailCheckDlg::ShowNotes() {
 
 void CMailCheckDlg::ProbeSecureServer() {
     CString host;
-    if (PlainHost(m_strServer, host) && !IsOnThisMachine(host))
+    if (PlainHost(m_strServer, host) && !mailcheck::IsOnThisMachine(host.View()))
         m_tlsProbe.Start(host);
 }
 

@@ -2,6 +2,8 @@
 
 #include "mailcheck/Providers.h"
 
+#include <cctype>
+#include <string>
 #include <string_view>
 
 namespace mailcheck {
@@ -85,6 +87,13 @@ BOOL ParseServerAddress(const CString& strServer, int nDefaultPort, ServerAddres
     }
     address = result;
     return TRUE;
+}
+
+bool IsOnThisMachine(std::string_view host) {
+    std::string lower(host);
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower == "localhost" || lower.ends_with(".localhost") || lower.starts_with("127.");
 }
 
 } // namespace mailcheck

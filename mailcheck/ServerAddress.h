@@ -4,6 +4,8 @@
 
 #include "framework/String.h"
 
+#include <string_view>
+
 namespace mailcheck {
 
 struct ServerAddress {
@@ -24,5 +26,9 @@ struct ServerAddress {
 // than pop3s.
 afx::BOOL ParseServerAddress(const afx::CString& strServer, int nDefaultPort,
                              ServerAddress& address);
+
+// A host that names this machine: localhost, a name under .localhost (RFC 6761), or an
+// address of 127.0.0.0/8; the letters' case aside. Reached over no network.
+bool IsOnThisMachine(std::string_view host);
 
 } // namespace mailcheck

@@ -149,4 +149,12 @@ TEST(MailProviders, EachHostFindsItsProvider) {
     }
 }
 
+TEST(ServerAddress, HostsOnThisMachineAreReachedOverNoNetwork) {
+    for (const char* host : {"localhost", "LocalHost", "mail.localhost", "127.0.0.1", "127.1.2.3"})
+        EXPECT_TRUE(mailcheck::IsOnThisMachine(host)) << host;
+    for (const char* host : {"localhost.example.org", "notlocalhost", "128.0.0.1", "10.127.0.1",
+                             "pop.example.org", ""})
+        EXPECT_FALSE(mailcheck::IsOnThisMachine(host)) << host;
+}
+
 } // namespace
